@@ -1,0 +1,42 @@
+// What the audio-thread shell asks of a product's engine.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "weftline_bridge/note.hpp"
+
+namespace weftline_bridge {
+
+// Receives one meter reading per slot; slots 0..3 reach the telemetry, higher ones are dropped.
+class MeterSink {
+ public:
+  virtual void report(unsigned slot, float first, float second) noexcept = 0;
+
+ protected:
+  ~MeterSink() = default;
+};
+
+using Channels = std::span<const std::span<float>>;
+
+// Implemented by products. Every call comes from one thread at a time: the audio thread, or the
+// main thread inside activate while no audio runs. No operation may allocate, lock or throw.
+class Engine {
+ public:
+  virtual ~Engine() = default;
+
+  // audio thread
+  virtual void note(const NoteEvent& event) noexcept = 0;
+  // audio thread; value already clamped to the row's range, index below the row count
+  virtual void set_param(uint32_t index, float value) noexcept = 0;
+  // audio thread; 0, 1 or 2 channels of equal length, each overwritten
+  virtual void process(Channels channels) noexcept = 0;
+  // audio thread; silences voices and effect memories, keeps parameters
+  virtual void reset() noexcept = 0;
+  // audio thread; once per process call after rendering
+  virtual void meters(MeterSink& sink) noexcept = 0;
+  // audio thread; host tempo, or 120 when the host gives none
+  virtual void set_tempo(double bpm) noexcept = 0;
+};
+
+}  // namespace weftline_bridge

@@ -1,0 +1,59 @@
+// What the editor sees of the engine: messages towards the audio thread, host changes back.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <type_traits>
+#include <variant>
+
+namespace weftline_bridge {
+
+class TelemetryReader;
+
+struct ParamValue {
+  uint32_t index;
+  float value;
+  bool operator==(const ParamValue&) const = default;
+};
+struct GestureBegin {
+  uint32_t index;
+  bool operator==(const GestureBegin&) const = default;
+};
+struct GestureEnd {
+  uint32_t index;
+  bool operator==(const GestureEnd&) const = default;
+};
+struct ShowPage {
+  uint16_t group;
+  uint16_t page;
+  bool operator==(const ShowPage&) const = default;
+};
+struct PresetLoaded {
+  bool operator==(const PresetLoaded&) const = default;
+};
+
+// Variant order is the message tag: 0 ParamValue .. 4 PresetLoaded.
+using EngineEvent = std::variant<ParamValue, GestureBegin, GestureEnd, ShowPage, PresetLoaded>;
+static_assert(sizeof(EngineEvent) <= 16);
+static_assert(std::is_trivially_copyable_v<EngineEvent>);
+
+// Called once per parameter changed by the host since the previous poll.
+class HostValueSink {
+ public:
+  virtual void changed(uint32_t index, float value) = 0;
+
+ protected:
+  ~HostValueSink() = default;
+};
+
+// The editor-side interface of the link; main thread only.
+class EngineLink {
+ public:
+  virtual ~EngineLink() = default;
+  virtual void send(const EngineEvent& event) = 0;
+  virtual void poll_host(HostValueSink& sink) = 0;
+  virtual void load(std::span<const float> values) = 0;
+  virtual TelemetryReader& telemetry() = 0;
+};
+
+}  // namespace weftline_bridge
