@@ -1,0 +1,40 @@
+// Parameter rows 0..27 into the engine's panel copy.
+#include "zorbel_engine/panel.hpp"
+
+namespace zorbel_engine {
+
+bool apply_panel(PanelParams& p, uint32_t index, float value) noexcept {
+  const double v = value;
+  switch (index) {
+    case row::SCALE: p.scale = choice_index(value, 4); return true;
+    case row::WAVE: p.wave = static_cast<Wave>(choice_index(value, 4)); return true;
+    case row::SELECT: p.select = static_cast<Select>(choice_index(value, 5)); return true;
+    case row::BALANCE: p.balance = v; return true;
+    case row::VCO2: p.vco2_interval = v; return true;
+    case row::EFFECT: p.effect = toggle_on(value); return true;
+    case row::FINE: p.fine = v; return true;
+    case row::TUNING: p.tuning = static_cast<Tuning>(choice_index(value, 2)); return true;
+    case row::HIGH_PASS: p.high_pass = v; return true;
+    case row::LOW_PASS: p.low_pass = v; return true;
+    case row::STOP: p.stop = toggle_on(value); return true;
+    case row::RESO: p.reso = v; return true;
+    case row::ENV: p.env = v; return true;
+    case row::ATTACK: p.attack = v; return true;
+    case row::DECAY: p.decay = v; return true;
+    case row::SUSTAIN: p.sustain = toggle_on(value); return true;
+    case row::LONG: p.long_times = toggle_on(value); return true;
+    case row::VIBRATO_SPEED: p.vibrato_speed = v; return true;
+    case row::VIBRATO_DEPTH: p.vibrato_depth = v; return true;
+    case row::VIBRATO: p.vibrato = toggle_on(value); return true;
+    case row::DELAY_VIBRATO: p.delay_vibrato = toggle_on(value); return true;
+    case row::CUTOFF_VIBRATO: p.cutoff_vibrato = toggle_on(value); return true;
+    case row::REPEAT_SPEED: p.repeat_speed = v; return true;
+    case row::REPEAT: p.repeat_on = toggle_on(value); return true;
+    case row::GLIDE_TIME: p.glide_time = v; return true;
+    case row::PORTAMENTO: p.portamento_on = toggle_on(value); return true;
+    case row::BENDER: p.bender = toggle_on(value); return true;
+    default: return false;
+  }
+}
+
+}  // namespace zorbel_engine
