@@ -1,0 +1,66 @@
+// The audio end of the UI-engine link as the shell holds it: brings editor events to the engine
+// and the host, tracks open gestures and the editor's visible pages.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "weftline_bridge/engine.hpp"
+#include "weftline_bridge/link.hpp"
+#include "weftline_clap/abi.hpp"
+#include "weftline_model/param.hpp"
+
+namespace weftline_clap {
+
+inline constexpr std::size_t PAGE_SLOTS = 8;
+
+// Lives in the main thread while inactive and in the processor while active; moved, never shared.
+class Link {
+ public:
+  explicit Link(weftline_bridge::EngineEnd engine_end);
+
+  // Everything the editor produced since the last call: a pending load or overflow resynchronises
+  // every row from the editor's values, then queued events go to the engine (when given; null
+  // means inactive) and to the host's output queue (null: events are dropped). Gestures still open
+  // after a resynchronisation are closed so the host never keeps one open across it.
+  // audio thread (or main thread while inactive)
+  void ui_to_host(std::span<const weftline_model::ParamSpec> table, const clap_output_events_t* out,
+                  weftline_bridge::Engine* engine) noexcept;
+
+  float seed(uint32_t row) const noexcept { return engine_end_.seed(row); }
+  // audio thread
+  void publish_host(uint32_t row, float value) noexcept { engine_end_.publish_host(row, value); }
+  // audio thread
+  void write_telemetry(weftline_bridge::Engine& engine, weftline_bridge::Channels channels,
+                       std::size_t count) noexcept {
+    engine_end_.telemetry().write_block(engine, channels, count);
+  }
+
+  std::optional<uint16_t> page(std::size_t group) const noexcept {
+    return group < PAGE_SLOTS ? page_slots_[group] : std::nullopt;
+  }
+  bool gesture_open(uint32_t row) const noexcept {
+    return row < gesture_open_.size() && gesture_open_[row] != 0;
+  }
+  weftline_bridge::EngineEnd& engine_end() noexcept { return engine_end_; }
+  const weftline_bridge::EngineEnd& engine_end() const noexcept { return engine_end_; }
+
+ private:
+  void resync(std::span<const weftline_model::ParamSpec> table, const clap_output_events_t* out,
+              weftline_bridge::Engine* engine, bool to_host) noexcept;
+  void apply(const weftline_bridge::EngineEvent& event,
+             std::span<const weftline_model::ParamSpec> table, const clap_output_events_t* out,
+             weftline_bridge::Engine* engine) noexcept;
+  void close_gestures(std::span<const weftline_model::ParamSpec> table,
+                      const clap_output_events_t* out) noexcept;
+
+  std::array<std::optional<uint16_t>, PAGE_SLOTS> page_slots_{};
+  weftline_bridge::EngineEnd engine_end_;
+  std::vector<uint8_t> gesture_open_;  // one flag per row
+};
+
+}  // namespace weftline_clap
