@@ -1,0 +1,16 @@
+// The synthesizer's plug-in table: what PolyZorbel hands to the framework.
+#pragma once
+
+#include "weftline_clap/entry.hpp"
+#include "weftline_clap/plugin.hpp"
+
+namespace zorbel {
+
+inline constexpr const char ID[] = "labs.ostrel.weftline.zorbel";
+inline constexpr const char CLAP_NAME[] = "PolyZorbel";
+inline constexpr const char* const FEATURES[] = {"instrument", "synthesizer", "stereo", nullptr};
+
+extern const weftline_clap::PluginUi UI;
+extern const weftline_clap::WeftlinePlugin PLUGIN;
+
+}  // namespace zorbel

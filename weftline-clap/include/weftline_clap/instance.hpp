@@ -1,0 +1,102 @@
+// One plug-in instance, split the way CLAP splits its threads: Shared, MainThread, Processor.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "weftline_bridge/engine_link.hpp"
+#include "weftline_clap/abi.hpp"
+#include "weftline_clap/link.hpp"
+#include "weftline_clap/params.hpp"
+#include "weftline_clap/plugin.hpp"
+#include "weftline_clap/processor.hpp"
+
+namespace weftline_clap {
+
+// Readable from any thread.
+struct Shared {
+  explicit Shared(ParamIds ids) : ids(std::move(ids)) {}
+  ParamIds ids;
+  std::atomic<bool> processing{false};
+};
+
+// Host main thread only.
+struct MainThread {
+  const clap_host_t* host = nullptr;
+  std::unique_ptr<weftline_bridge::EngineLink> ui;  // the editor end of the link
+  std::vector<float> values;                        // the editor's value of every row
+  std::optional<Link> link;                         // here while inactive
+  double scale = 1.0;
+  float zoom = 1.0f;
+
+  // Absorbs the host's changes that arrived through the link.
+  void pump();
+};
+
+class Instance {
+ public:
+  Instance(const WeftlinePlugin& product, const clap_host_t* host,
+           const clap_plugin_descriptor_t* descriptor);
+  Instance(const Instance&) = delete;
+  Instance& operator=(const Instance&) = delete;
+  ~Instance();
+
+  const clap_plugin_t* clap() const noexcept { return &plugin_; }
+  static Instance* from(const clap_plugin_t* plugin) noexcept;
+
+  // Reports to the host's log (or stderr) with this plug-in's id.
+  void report(clap_log_severity severity, std::string_view message) const noexcept;
+
+  bool initialised() const noexcept { return shared_ && main_; }
+  bool active() const noexcept { return processor_ != nullptr; }
+  ParamTable table() const noexcept { return product_.ui->params; }
+  Shared& shared() noexcept { return *shared_; }
+  MainThread& main() noexcept { return *main_; }
+  Processor* processor() noexcept { return processor_.get(); }
+  const WeftlinePlugin& product() const noexcept { return product_; }
+
+  // ---- lifecycle (see the callbacks in instance.cpp) ----
+  bool init();
+  bool activate(double sample_rate);
+  void deactivate();
+
+  // Main-thread parameter flush while inactive.
+  void flush_inactive(const clap_input_events_t* in, const clap_output_events_t* out);
+
+ private:
+  clap_plugin_t plugin_{};
+  const WeftlinePlugin& product_;
+  const clap_host_t* host_;
+  std::unique_ptr<Shared> shared_;
+  std::unique_ptr<MainThread> main_;
+  std::unique_ptr<Processor> processor_;
+};
+
+// Runs one CLAP callback on an instance: unknown instances and escaping exceptions become reports
+// and the callback's failure value.
+template <typename Result, typename Fn>
+Result guarded(const clap_plugin_t* plugin, Result failure, Fn&& fn) noexcept {
+  Instance* self = Instance::from(plugin);
+  if (!self) return failure;
+  try {
+    return fn(*self);
+  } catch (const std::exception& e) {
+    self->report(CLAP_LOG_PLUGIN_MISBEHAVING, e.what());
+  } catch (...) {
+    self->report(CLAP_LOG_PLUGIN_MISBEHAVING, "unknown exception");
+  }
+  return failure;
+}
+
+// The plug-in's extension tables, one per file.
+extern const clap_plugin_params_t PARAMS_EXTENSION;
+extern const clap_plugin_audio_ports_t AUDIO_PORTS_EXTENSION;
+extern const clap_plugin_note_ports_t NOTE_PORTS_EXTENSION;
+extern const clap_plugin_latency_t LATENCY_EXTENSION;
+extern const clap_plugin_gui_t GUI_EXTENSION;
+extern const clap_plugin_timer_support_t TIMER_EXTENSION;
+
+}  // namespace weftline_clap

@@ -1,0 +1,51 @@
+// CLAP parameter ids <-> table rows, and host parameter-value events to (row, value).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "weftline_clap/abi.hpp"
+#include "weftline_model/param.hpp"
+
+namespace weftline_clap {
+
+using ParamTable = std::span<const weftline_model::ParamSpec>;
+
+// Sorted (CLAP id, row) pairs; immutable once built.
+class ParamIds {
+ public:
+  // The table's ids, or the message naming the offending rows.
+  static std::variant<ParamIds, std::string> build(ParamTable table);
+
+  std::optional<uint32_t> index(clap_id id) const noexcept;
+  std::size_t size() const noexcept { return pairs_.size(); }
+
+ private:
+  std::vector<std::pair<clap_id, uint32_t>> pairs_;
+};
+
+struct RowValue {
+  uint32_t row;
+  float value;
+};
+
+// A core-space parameter-value event for a known id, narrowed to f32 and clamped by its row.
+// audio thread (also main thread during an inactive flush)
+std::optional<RowValue> param_value(const clap_event_header_t* event, const ParamIds& ids,
+                                    ParamTable table) noexcept;
+
+// Fills the host's description of one row.
+void fill_param_info(const weftline_model::ParamSpec& spec, clap_param_info_t& info) noexcept;
+
+// Copies text into a host buffer of the given capacity (cut at capacity - 1 bytes, NUL-terminated);
+// false when nothing was written.
+bool copy_to_host(std::string_view text, char* buffer, uint32_t capacity) noexcept;
+
+bool is_valid_utf8(std::string_view text) noexcept;
+
+}  // namespace weftline_clap

@@ -1,0 +1,119 @@
+// CLAP parameter ids <-> table rows, host parameter-value events and parameter descriptions.
+#include "weftline_clap/params.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+namespace weftline_clap {
+
+std::variant<ParamIds, std::string> ParamIds::build(ParamTable table) {
+  ParamIds ids;
+  ids.pairs_.reserve(table.size());
+  for (uint32_t row = 0; row < table.size(); ++row) {
+    const auto id = table[row].id();
+    if (!id) {
+      return "param " + std::to_string(row) + " (\"" + std::string(table[row].name) +
+             "\") has no id. Give every ParamSpec a stable `.id(n)`; hosts save automation and "
+             "projects against it";
+    }
+    ids.pairs_.emplace_back(*id, row);
+  }
+  std::stable_sort(ids.pairs_.begin(), ids.pairs_.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (std::size_t i = 1; i < ids.pairs_.size(); ++i) {
+    if (ids.pairs_[i].first == ids.pairs_[i - 1].first) {
+      return "params \"" + std::string(table[ids.pairs_[i - 1].second].name) + "\" and \"" +
+             std::string(table[ids.pairs_[i].second].name) + "\" share id " +
+             std::to_string(ids.pairs_[i].first) + ". Param ids must be unique";
+    }
+  }
+  return ids;
+}
+
+std::optional<uint32_t> ParamIds::index(clap_id id) const noexcept {
+  const auto it = std::lower_bound(pairs_.begin(), pairs_.end(), id,
+                                   [](const auto& pair, clap_id key) { return pair.first < key; });
+  if (it == pairs_.end() || it->first != id) return std::nullopt;
+  return it->second;
+}
+
+std::optional<RowValue> param_value(const clap_event_header_t* event, const ParamIds& ids,
+                                    ParamTable table) noexcept {
+  if (!event || event->space_id != CLAP_CORE_EVENT_SPACE_ID || event->type != CLAP_EVENT_PARAM_VALUE ||
+      event->size < sizeof(clap_event_param_value_t)) {
+    return std::nullopt;
+  }
+  const auto* pv = reinterpret_cast<const clap_event_param_value_t*>(event);
+  if (pv->param_id == CLAP_INVALID_ID) return std::nullopt;
+  const auto row = ids.index(pv->param_id);
+  if (!row || *row >= table.size()) return std::nullopt;
+  // A NaN would pass through clamp and poison the engine and the editor; it carries no value.
+  if (std::isnan(pv->value)) return std::nullopt;
+  const float value = table[*row].clamp(static_cast<float>(pv->value));
+  return RowValue{*row, value};
+}
+
+void fill_param_info(const weftline_model::ParamSpec& spec, clap_param_info_t& info) noexcept {
+  uint32_t flags = 0;
+  if (spec.kind.is_discrete()) flags |= CLAP_PARAM_IS_STEPPED | CLAP_PARAM_IS_ENUM;
+  flags |= spec.automatable ? CLAP_PARAM_IS_AUTOMATABLE : CLAP_PARAM_IS_HIDDEN;
+  info.id = spec.id().value_or(CLAP_INVALID_ID);
+  info.flags = flags;
+  info.cookie = nullptr;
+  std::memset(info.name, 0, sizeof(info.name));
+  const std::size_t n = std::min<std::size_t>(spec.name.size(), sizeof(info.name) - 1);
+  std::memcpy(info.name, spec.name.data(), n);
+  std::memset(info.module, 0, sizeof(info.module));
+  info.min_value = spec.min;
+  info.max_value = spec.max;
+  info.default_value = spec.default_value;
+}
+
+bool copy_to_host(std::string_view text, char* buffer, uint32_t capacity) noexcept {
+  if (!buffer || capacity == 0) return false;
+  const std::size_t n = std::min<std::size_t>(text.size(), capacity - 1);
+  std::memcpy(buffer, text.data(), n);
+  buffer[n] = '\0';
+  return n > 0;
+}
+
+bool is_valid_utf8(std::string_view text) noexcept {
+  std::size_t i = 0;
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  while (i < text.size()) {
+    const unsigned c = s[i];
+    std::size_t len = 0;
+    uint32_t cp = 0;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    } else if ((c & 0xE0) == 0xC0) {
+      len = 2;
+      cp = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+      len = 3;
+      cp = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+      len = 4;
+      cp = c & 0x07;
+    } else {
+      return false;
+    }
+    if (i + len > text.size()) return false;
+    for (std::size_t k = 1; k < len; ++k) {
+      if ((s[i + k] & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (s[i + k] & 0x3F);
+    }
+    // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
+    if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) ||
+        (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) {
+      return false;
+    }
+    i += len;
+  }
+  return true;
+}
+
+}  // namespace weftline_clap

@@ -1,0 +1,86 @@
+// A small product for testing the shell: four parameters and an engine that records every call.
+#include "test_product.hpp"
+
+#include <algorithm>
+
+namespace test_product {
+namespace {
+
+class RecordingEngine final : public weftline_bridge::Engine {
+ public:
+  void note(const weftline_bridge::NoteEvent& e) noexcept override {
+    Call c{Call::Note};
+    c.note = e;
+    recorder().calls.push_back(c);
+  }
+  void set_param(uint32_t index, float value) noexcept override {
+    Call c{Call::SetParam};
+    c.index = index;
+    c.value = value;
+    recorder().calls.push_back(c);
+  }
+  void process(weftline_bridge::Channels channels) noexcept override {
+    Call c{Call::Process};
+    c.channels = channels.size();
+    c.frames = channels.empty() ? 0 : channels[0].size();
+    recorder().calls.push_back(c);
+    for (auto ch : channels) std::fill(ch.begin(), ch.end(), recorder().fill);
+  }
+  void reset() noexcept override { recorder().calls.push_back(Call{Call::Reset}); }
+  void meters(weftline_bridge::MeterSink& sink) noexcept override {
+    sink.report(0, 0.5f, -0.25f);
+    sink.report(7, 9.0f, 9.0f);
+  }
+  void set_tempo(double bpm) noexcept override {
+    Call c{Call::Tempo};
+    c.tempo = bpm;
+    recorder().calls.push_back(c);
+  }
+};
+
+std::unique_ptr<weftline_bridge::Engine> build(float rate) {
+  if (!(rate > 0.0f)) return nullptr;
+  return std::make_unique<RecordingEngine>();
+}
+
+constexpr const char* FEATURES[] = {"instrument", nullptr};
+
+}  // namespace
+
+Recorder& recorder() {
+  static Recorder r;
+  return r;
+}
+
+std::vector<Call> Recorder::of(Call::Kind kind) const {
+  std::vector<Call> out;
+  std::copy_if(calls.begin(), calls.end(), std::back_inserter(out),
+               [&](const Call& c) { return c.kind == kind; });
+  return out;
+}
+
+const weftline_clap::PluginUi UI{"Test Vendor", "Test-Product", "1.0.0", TABLE};
+const weftline_clap::WeftlinePlugin PLUGIN{"test.product", "TestProduct", FEATURES, &UI, build};
+
+namespace {
+const clap_plugin_entry_t ENTRY = weftline_clap::entry_for<PLUGIN>();
+}
+
+Instance::Instance(weftline_host::Host& host) {
+  ENTRY.init("");
+  const auto* factory =
+      static_cast<const clap_plugin_factory_t*>(ENTRY.get_factory(CLAP_PLUGIN_FACTORY_ID));
+  plugin = factory->create_plugin(factory, host.clap(), "test.product");
+  plugin->init(plugin);
+}
+
+Instance::~Instance() {
+  plugin->destroy(plugin);
+  ENTRY.deinit();
+}
+
+const clap_plugin_params_t* Instance::params() const {
+  return static_cast<const clap_plugin_params_t*>(plugin->get_extension(plugin, CLAP_EXT_PARAMS));
+}
+
+}  // namespace test_product

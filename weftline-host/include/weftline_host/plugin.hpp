@@ -1,0 +1,106 @@
+// Loading a .clap, walking entry -> factory -> plug-in, and driving one instance as a DAW would.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "weftline_clap/abi.hpp"
+#include "weftline_host/events.hpp"
+#include "weftline_host/host.hpp"
+
+namespace weftline_host {
+
+// A loaded plug-in library. The entry is initialised while the library is held.
+class Library {
+ public:
+  static std::variant<std::unique_ptr<Library>, std::string> open(const std::string& path);
+  ~Library();
+  Library(const Library&) = delete;
+  Library& operator=(const Library&) = delete;
+
+  const clap_plugin_entry_t& entry() const { return *entry_; }
+  const clap_plugin_factory_t* factory() const;
+  const std::string& path() const { return path_; }
+
+ private:
+  Library() = default;
+  void* handle_ = nullptr;
+  const clap_plugin_entry_t* entry_ = nullptr;
+  std::string path_;
+};
+
+// Output buffers of one process call, owned by the caller.
+struct AudioOut {
+  AudioOut(uint32_t channels, uint32_t frames, bool only_f64 = false);
+  std::vector<std::vector<float>> data;
+  std::vector<std::vector<double>> data64;
+  std::vector<float*> pointers;
+  std::vector<double*> pointers64;
+  clap_audio_buffer_t buffer{};
+  void resize(uint32_t frames);
+};
+
+struct Transport {
+  double tempo = 120.0;
+  uint32_t flags = CLAP_TRANSPORT_HAS_TEMPO;
+};
+
+// One plug-in instance. Destroys it (deactivating first) when dropped.
+class Plugin {
+ public:
+  static std::variant<std::unique_ptr<Plugin>, std::string> create(const Library& library, Host& host,
+                                                                   const char* id = nullptr);
+  ~Plugin();
+  Plugin(const Plugin&) = delete;
+  Plugin& operator=(const Plugin&) = delete;
+
+  const clap_plugin_t* clap() const { return plugin_; }
+  const clap_plugin_descriptor_t* descriptor() const { return plugin_->desc; }
+  template <typename T>
+  const T* extension(const char* id) const {
+    return static_cast<const T*>(plugin_->get_extension(plugin_, id));
+  }
+
+  bool init();
+  bool activate(double sample_rate, uint32_t min_frames = 1, uint32_t max_frames = 4096);
+  void deactivate();
+  bool start_processing();
+  void stop_processing();
+  void reset();
+  bool active() const { return active_; }
+
+  // One process call over `frames` frames with the given events, outputs and optional transport.
+  clap_process_status process(uint32_t frames, const clap_input_events_t* in, AudioOut* out,
+                              OutputEvents* captured = nullptr,
+                              const std::optional<Transport>& transport = Transport{},
+                              const clap_audio_buffer_t* input = nullptr);
+
+  // ---- clap.params ----
+  uint32_t param_count() const;
+  std::optional<clap_param_info_t> param_info(uint32_t index) const;
+  std::optional<double> param_value(clap_id id) const;
+  std::optional<std::string> value_to_text(clap_id id, double value, uint32_t capacity = 256) const;
+  std::optional<double> text_to_value(clap_id id, const char* text) const;
+  void flush(const clap_input_events_t* in, OutputEvents* captured);
+  // A parameter id by its exact name, or none.
+  std::optional<clap_id> param_id_by_name(const std::string& name) const;
+
+  // ---- clap.state through memory streams ----
+  std::optional<std::vector<uint8_t>> save_state() const;
+  bool load_state(const std::vector<uint8_t>& bytes, uint64_t max_chunk = UINT64_MAX) const;
+
+  void on_timer(clap_id id) const;
+
+ private:
+  Plugin() = default;
+  const clap_plugin_t* plugin_ = nullptr;
+  bool active_ = false;
+  bool processing_ = false;
+  int64_t steady_time_ = 0;
+};
+
+}  // namespace weftline_host

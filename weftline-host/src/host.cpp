@@ -1,0 +1,93 @@
+// The host side a plug-in sees, recording every call.
+#include "weftline_host/host.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace weftline_host {
+
+struct HostCallbacks {
+  static Host& self(const clap_host_t* h) { return *static_cast<Host*>(h->host_data); }
+
+  static const void* get_extension(const clap_host_t* h, const char* id) {
+    return (h && id) ? self(h).extension(id) : nullptr;
+  }
+  static void request_restart(const clap_host_t* h) { ++self(h).restart_requests; }
+  static void request_process(const clap_host_t* h) { ++self(h).process_requests; }
+  static void request_callback(const clap_host_t* h) { ++self(h).callback_requests; }
+
+  static void log(const clap_host_t* h, clap_log_severity severity, const char* msg) {
+    Host& host = self(h);
+    host.logs.push_back({severity, msg ? msg : ""});
+    if (host.echo_logs) std::fprintf(stderr, "[plug-in log %d] %s\n", severity, msg ? msg : "");
+  }
+
+  static void rescan(const clap_host_t* h, clap_param_rescan_flags flags) { self(h).rescans.push_back(flags); }
+  static void clear(const clap_host_t*, clap_id, clap_param_clear_flags) {}
+  static void request_flush(const clap_host_t* h) { ++self(h).flush_requests; }
+
+  static bool register_timer(const clap_host_t* h, uint32_t period_ms, clap_id* id) {
+    if (!id) return false;
+    Host& host = self(h);
+    *id = host.next_timer_++;
+    host.timers.push_back({*id, period_ms});
+    return true;
+  }
+  static bool unregister_timer(const clap_host_t* h, clap_id id) {
+    auto& timers = self(h).timers;
+    const auto it = std::find_if(timers.begin(), timers.end(), [&](auto& t) { return t.id == id; });
+    if (it == timers.end()) return false;
+    timers.erase(it);
+    return true;
+  }
+
+  static void resize_hints_changed(const clap_host_t*) {}
+  static bool request_resize(const clap_host_t* h, uint32_t width, uint32_t height) {
+    Host& host = self(h);
+    host.resize_requests.emplace_back(width, height);
+    return host.resize_answer;
+  }
+  static bool request_show(const clap_host_t*) { return false; }
+  static bool request_hide(const clap_host_t*) { return false; }
+  static void closed(const clap_host_t*, bool) {}
+
+  static constexpr clap_host_log_t LOG{log};
+  static constexpr clap_host_params_t PARAMS{rescan, clear, request_flush};
+  static constexpr clap_host_timer_support_t TIMER{register_timer, unregister_timer};
+  static constexpr clap_host_gui_t GUI{resize_hints_changed, request_resize, request_show, request_hide,
+                                       closed};
+};
+
+Host::Host(HostOffers offers) : offers_(offers) {
+  host_ = clap_host_t{CLAP_VERSION,
+                      this,
+                      "weftline-host",
+                      "weftline",
+                      "",
+                      "0.1.7",
+                      HostCallbacks::get_extension,
+                      HostCallbacks::request_restart,
+                      HostCallbacks::request_process,
+                      HostCallbacks::request_callback};
+}
+
+const void* Host::extension(const char* id) const {
+  if (offers_.log && std::strcmp(id, CLAP_EXT_LOG) == 0) return &HostCallbacks::LOG;
+  if (offers_.params && std::strcmp(id, CLAP_EXT_PARAMS) == 0) return &HostCallbacks::PARAMS;
+  if (offers_.timer && std::strcmp(id, CLAP_EXT_TIMER_SUPPORT) == 0) return &HostCallbacks::TIMER;
+  if (offers_.gui && std::strcmp(id, CLAP_EXT_GUI) == 0) return &HostCallbacks::GUI;
+  return nullptr;
+}
+
+bool Host::logged(clap_log_severity severity) const {
+  return std::any_of(logs.begin(), logs.end(), [&](const LogEntry& e) { return e.severity == severity; });
+}
+
+bool Host::logged(clap_log_severity severity, const std::string& text) const {
+  return std::any_of(logs.begin(), logs.end(), [&](const LogEntry& e) {
+    return e.severity == severity && e.message.find(text) != std::string::npos;
+  });
+}
+
+}  // namespace weftline_host
