@@ -104,13 +104,22 @@ class ParamSpec {
   constexpr std::optional<uint32_t> id() const { return id_; }
 
   // Labels of a Choice or Toggle (Toggle without labels: "Off", "On"); empty for Continuous.
-  std::span<const std::string_view> labels() const;
+  std::span<const std::string_view> labels() const noexcept;
 
   // ---- the five operations ----
-  float clamp(float v) const;
-  float normalize(float v) const;
-  float denormalize(float p) const;
+  // A spec with min > max or a non-finite bound is a defect of a static table: every operation
+  // that clamps stops the program with a message naming both bounds.
+
+  // Limits to [min, max] (whole numbers for Choice/Toggle). NaN passes through unchanged.
+  // audio thread
+  float clamp(float v) const noexcept;
+  // Value -> knob position in [0, 1] through the taper; 0 for an empty range.
+  float normalize(float v) const noexcept;
+  // Knob position -> value in [min, max].
+  float denormalize(float p) const noexcept;
+  // Label, or the shown number in fixed notation with `decimals` digits, then " unit".
   std::string format(float v) const;
+  // Reads a label or a typed number (in shown units when there is a display function).
   std::optional<float> parse(std::string_view text) const;
 
  private:
