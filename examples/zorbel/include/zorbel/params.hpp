@@ -1,0 +1,136 @@
+// The synth's parameter table: 117 rows addressed by row (CLAP id = row + 1), their label lists
+// and named rows.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "weftline_model/param.hpp"
+
+namespace zorbel {
+
+inline constexpr std::size_t PARAM_COUNT = 117;
+
+extern const std::array<weftline_model::ParamSpec, PARAM_COUNT> PARAMS;
+
+// ---- label lists shared by several rows ----
+
+// Modulation sources, in source-number order.
+inline constexpr std::array<std::string_view, 16> MOD_SOURCE_LABELS{
+    "Env",         "LFO",         "Velocity", "Key",   "Mod Wheel",  "Aftertouch",
+    "Note Random", "Spread",      "Stack Pos", "Gate", "Voice Index", "Delay",
+    "Pitch Bend",  "Chorus LFO",  "S&H",       "Constant"};
+
+// "Scale By": no second source, then the sources.
+inline constexpr std::array<std::string_view, 17> MOD_SCALE_BY_LABELS{
+    "None",        "Env",        "LFO",        "Velocity",   "Key",   "Mod Wheel",
+    "Aftertouch",  "Note Random", "Spread",    "Stack Pos",  "Gate",  "Voice Index",
+    "Delay",       "Pitch Bend",  "Chorus LFO", "S&H",       "Constant"};
+
+// Modulation destinations, in destination-number order.
+inline constexpr std::array<std::string_view, 17> MOD_DEST_LABELS{
+    "Pitch",  "VCO 2 Pitch", "Balance",     "Low Pass",      "High Pass",  "Cutoff",
+    "Reso",   "Amp",         "Pan",         "Attack",        "Decay",      "Env Length",
+    "Vibrato Depth", "Filter Env", "VCO 1 Pitch", "Vibrato Speed", "Repeat Rate"};
+
+// Curves applied to a source (and to the "Scale By" source).
+inline constexpr std::array<std::string_view, 12> MOD_CURVE_LABELS{
+    "Lin", "Exp", "Log", "Bipolar", "Bipolar Exp", "Bipolar Log",
+    "Abs", "Abs Exp", "Abs Log", "Unipolar", "Unipolar Exp", "Unipolar Log"};
+
+// Note values of the synced delay; dotted ('.') and triplet ('T') forms follow each straight one.
+inline constexpr std::array<std::string_view, 18> DELAY_DIVISION_LABELS{
+    "1/1",  "1/1.",  "1/1T",  "1/2",  "1/2.",  "1/2T",  "1/4",  "1/4.",  "1/4T",
+    "1/8",  "1/8.",  "1/8T",  "1/16", "1/16.", "1/16T", "1/32", "1/32.", "1/32T"};
+
+// Voices per note.
+inline constexpr std::array<std::string_view, 16> WIDTH_LABELS{
+    "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14", "15", "16"};
+
+// ---- named rows (row = CLAP id - 1) ----
+namespace row {
+inline constexpr uint32_t SCALE = 0;
+inline constexpr uint32_t WAVE = 1;
+inline constexpr uint32_t SELECT = 2;
+inline constexpr uint32_t BALANCE = 3;
+inline constexpr uint32_t VCO2 = 4;
+inline constexpr uint32_t EFFECT = 5;
+inline constexpr uint32_t FINE = 6;
+inline constexpr uint32_t TUNING = 7;
+inline constexpr uint32_t HIGH_PASS = 8;
+inline constexpr uint32_t LOW_PASS = 9;
+inline constexpr uint32_t STOP = 10;
+inline constexpr uint32_t RESO = 11;
+inline constexpr uint32_t ENV = 12;
+inline constexpr uint32_t ATTACK = 13;
+inline constexpr uint32_t DECAY = 14;
+inline constexpr uint32_t SUSTAIN = 15;
+inline constexpr uint32_t LONG = 16;
+inline constexpr uint32_t VIBRATO_SPEED = 17;
+inline constexpr uint32_t VIBRATO_DEPTH = 18;
+inline constexpr uint32_t VIBRATO = 19;
+inline constexpr uint32_t DELAY_VIBRATO = 20;
+inline constexpr uint32_t CUTOFF_VIBRATO = 21;
+inline constexpr uint32_t REPEAT_SPEED = 22;
+inline constexpr uint32_t REPEAT = 23;
+inline constexpr uint32_t SYNC = 24;
+inline constexpr uint32_t GLIDE_TIME = 25;
+inline constexpr uint32_t PORTAMENTO = 26;
+inline constexpr uint32_t BENDER = 27;
+inline constexpr uint32_t GAIN = 28;
+inline constexpr uint32_t WIDTH = 29;
+inline constexpr uint32_t MODE = 30;
+inline constexpr uint32_t LEGATO = 31;
+inline constexpr uint32_t DETUNE = 32;
+inline constexpr uint32_t SPREAD = 33;
+inline constexpr uint32_t PHASE = 34;
+inline constexpr uint32_t DIST = 35;
+inline constexpr uint32_t MOD_FIRST = 36;  // 8 slots of 7 rows, see mod_slot_row
+inline constexpr uint32_t MOD_LAST = 91;
+inline constexpr uint32_t TRIM = 92;
+inline constexpr uint32_t CHORUS_ON = 93;
+inline constexpr uint32_t CHORUS_MODE = 94;
+inline constexpr uint32_t CHORUS_RATE = 95;
+inline constexpr uint32_t CHORUS_DEPTH = 96;
+inline constexpr uint32_t CHORUS_MIX = 97;
+inline constexpr uint32_t CHORUS_HISS = 98;
+inline constexpr uint32_t CHORUS_DRIFT = 99;
+inline constexpr uint32_t CHORUS_RIPPLE = 100;
+inline constexpr uint32_t DELAY_ON = 101;
+inline constexpr uint32_t DELAY_TIME = 102;
+inline constexpr uint32_t DELAY_SYNC = 103;
+inline constexpr uint32_t DELAY_DIVISION = 104;
+inline constexpr uint32_t DELAY_FEEDBACK = 105;
+inline constexpr uint32_t DELAY_MIX = 106;
+inline constexpr uint32_t DELAY_PING_PONG = 107;
+inline constexpr uint32_t REVERB_ON = 108;
+inline constexpr uint32_t REVERB_SIZE = 109;
+inline constexpr uint32_t REVERB_DECAY = 110;
+inline constexpr uint32_t REVERB_DAMP = 111;
+inline constexpr uint32_t REVERB_MIX = 112;
+inline constexpr uint32_t LIMIT = 113;
+inline constexpr uint32_t REVERB_LOW_CUT = 114;
+inline constexpr uint32_t DELAY_COLOUR = 115;
+inline constexpr uint32_t FIX = 116;
+}  // namespace row
+
+// ---- the modulation matrix's rows ----
+inline constexpr uint32_t MOD_SLOT_COUNT = 8;
+inline constexpr uint32_t MOD_SLOT_FIELDS = 7;
+
+// The seven rows of one slot, in row order.
+enum class ModField : uint32_t { On, Source, Dest, Curve, ScaleBy, ScaleCurve, Depth };
+
+// Row of one field of matrix slot `slot` (0-based: slot 0 is "Mod 1").
+constexpr uint32_t mod_slot_row(uint32_t slot, ModField field) {
+  return row::MOD_FIRST + MOD_SLOT_FIELDS * slot + static_cast<uint32_t>(field);
+}
+
+// Whether a row belongs to the matrix.
+constexpr bool is_mod_row(uint32_t r) { return r >= row::MOD_FIRST && r <= row::MOD_LAST; }
+
+static_assert(mod_slot_row(MOD_SLOT_COUNT - 1, ModField::Depth) == row::MOD_LAST);
+
+}  // namespace zorbel
