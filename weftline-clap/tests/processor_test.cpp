@@ -84,7 +84,6 @@ TEST_F(ProcessorTest, BlocksSplitOncePerDistinctEventTime) {
       {{127}, 128, {127, 1}},
       {{200}, 128, {128}},    // beyond the block: applied, nothing rendered past the end
       {{0, 64}, 0, {}},       // zero frames: events applied, nothing rendered
-      {{64, 10}, 128, {64, 64}},  // out of order: no frame rendered twice
   };
   for (const Case& c : cases) {
     recorder().clear();
@@ -95,6 +94,28 @@ TEST_F(ProcessorTest, BlocksSplitOncePerDistinctEventTime) {
     EXPECT_EQ(process_lengths(), c.expected) << "first event at " << c.times.front();
     EXPECT_EQ(recorder().of(Call::Note).size(), c.times.size());
   }
+}
+
+TEST_F(ProcessorTest, OutOfOrderEventsNeverRenderAFrameTwice) {
+  // A misbehaving host list: times 64 then 10.
+  static std::vector<clap_event_note_t> notes;
+  notes = {{{sizeof(clap_event_note_t), 64, 0, CLAP_EVENT_NOTE_ON, 0}, -1, 0, 0, 60, 1.0},
+           {{sizeof(clap_event_note_t), 10, 0, CLAP_EVENT_NOTE_ON, 0}, -1, 0, 0, 62, 1.0}};
+  clap_input_events_t list{nullptr, [](const clap_input_events_t*) -> uint32_t { return 2; },
+                           [](const clap_input_events_t*, uint32_t i) -> const clap_event_header_t* {
+                             return &notes[i].header;
+                           }};
+  AudioOut out(2, 128);
+  OutputEvents sink;
+  clap_process_t p{};
+  p.frames_count = 128;
+  p.audio_outputs = &out.buffer;
+  p.audio_outputs_count = 1;
+  p.in_events = &list;
+  p.out_events = sink.clap();
+  EXPECT_EQ(plugin()->process(plugin(), &p), CLAP_PROCESS_CONTINUE);
+  EXPECT_EQ(process_lengths(), (std::vector<std::size_t>{64, 64}));
+  EXPECT_EQ(recorder().of(Call::Note).size(), 2u);
 }
 
 TEST_F(ProcessorTest, EventsReachTheEngineBeforeTheFramesAtTheirTime) {

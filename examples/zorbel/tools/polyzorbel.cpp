@@ -1,1 +1,431 @@
-int main() { return 0; }
+// polyzorbel: inspect PolyZorbel.clap and render MIDI through it with the project's own host.
+#include <smf.h>
+#include <sndfile.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "weftline_host/plugin.hpp"
+
+namespace fs = std::filesystem;
+using weftline_host::AudioOut;
+using weftline_host::EventList;
+using weftline_host::Host;
+using weftline_host::Library;
+using weftline_host::Plugin;
+
+namespace {
+
+constexpr const char* PLUGIN_FILE = "PolyZorbel.clap";
+
+const char* const USAGE =
+    "usage: polyzorbel [--plugin PATH] COMMAND [OPTIONS]\n"
+    "\n"
+    "commands:\n"
+    "  info [--json]            descriptor, ports, latency and every parameter\n"
+    "  render [OPTIONS]         play a MIDI file (or the built-in demo phrase) into a WAV file\n"
+    "    --midi FILE.mid        Standard MIDI File to play (tempo changes honoured)\n"
+    "    -o, --output FILE.wav  output file (default: render.wav)\n"
+    "    --rate HZ              sample rate (default: 48000)\n"
+    "    --block N              frames per process call (default: 512)\n"
+    "    --tail SECONDS         time rendered after the last event (default: 2)\n"
+    "    --param NAME_OR_ID=VALUE\n"
+    "                           set a parameter before playing; VALUE is a number in the\n"
+    "                           parameter's units or its text (e.g. Wave=Sawtooth); repeatable\n"
+    "    --pcm24                write 24-bit PCM instead of 32-bit float\n"
+    "  --help                   this text\n"
+    "\n"
+    "The plug-in is looked for in this order: --plugin PATH, next to this program, ~/.clap/,\n"
+    "/usr/lib/clap/.\n";
+
+struct Failure {
+  std::string message;
+};
+
+[[noreturn]] void fail(const std::string& message) { throw Failure{message}; }
+
+std::string locate_plugin(const std::optional<std::string>& given) {
+  if (given) {
+    if (!fs::exists(*given)) fail("plug-in not found: " + *given);
+    return *given;
+  }
+  std::vector<fs::path> candidates;
+  std::error_code ec;
+  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec) candidates.push_back(self.parent_path() / PLUGIN_FILE);
+  if (const char* home = std::getenv("HOME"); home && *home) {
+    candidates.push_back(fs::path(home) / ".clap" / PLUGIN_FILE);
+  }
+  candidates.push_back(fs::path("/usr/lib/clap") / PLUGIN_FILE);
+  for (const auto& c : candidates) {
+    if (fs::exists(c)) return c.string();
+  }
+  std::string where;
+  for (const auto& c : candidates) where += "\n  " + c.string();
+  fail(std::string("cannot find ") + PLUGIN_FILE + "; looked in:" + where + "\n(use --plugin PATH)");
+}
+
+// The loaded library, the host and one initialised instance.
+struct Session {
+  std::unique_ptr<Library> library;
+  Host host;
+  std::unique_ptr<Plugin> plugin;
+
+  explicit Session(const std::string& path) {
+    auto lib = Library::open(path);
+    if (auto* error = std::get_if<std::string>(&lib)) fail(*error);
+    library = std::move(std::get<0>(lib));
+    host.echo_logs = true;
+    auto created = Plugin::create(*library, host);
+    if (auto* error = std::get_if<std::string>(&created)) fail(*error);
+    plugin = std::move(std::get<0>(created));
+    if (!plugin->init()) fail("the plug-in failed to initialise");
+  }
+};
+
+std::string json_escape(const std::string& s) {
+  std::string out;
+  for (unsigned char c : s) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      default:
+        if (c < 0x20) {
+          char buf[8];
+          std::snprintf(buf, sizeof buf, "\\u%04x", c);
+          out += buf;
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  return out;
+}
+
+std::string flag_names(uint32_t flags) {
+  std::string s;
+  auto add = [&](uint32_t bit, const char* name) {
+    if (flags & bit) s += (s.empty() ? "" : ",") + std::string(name);
+  };
+  add(CLAP_PARAM_IS_STEPPED, "stepped");
+  add(CLAP_PARAM_IS_ENUM, "enum");
+  add(CLAP_PARAM_IS_AUTOMATABLE, "automatable");
+  add(CLAP_PARAM_IS_HIDDEN, "hidden");
+  return s;
+}
+
+int cmd_info(Session& s, bool json) {
+  Plugin& p = *s.plugin;
+  const clap_plugin_descriptor_t* d = p.descriptor();
+  const auto* ports = p.extension<clap_plugin_audio_ports_t>(CLAP_EXT_AUDIO_PORTS);
+  const auto* notes = p.extension<clap_plugin_note_ports_t>(CLAP_EXT_NOTE_PORTS);
+  const auto* latency = p.extension<clap_plugin_latency_t>(CLAP_EXT_LATENCY);
+  std::vector<std::string> features;
+  for (auto f = d->features; f && *f; ++f) features.emplace_back(*f);
+
+  struct Row {
+    clap_param_info_t info;
+    std::string text;
+  };
+  std::vector<Row> rows;
+  for (uint32_t i = 0; i < p.param_count(); ++i) {
+    if (auto info = p.param_info(i)) {
+      rows.push_back({*info, p.value_to_text(info->id, info->default_value).value_or("")});
+    }
+  }
+  clap_audio_port_info_t out_port{};
+  const bool has_out = ports && ports->count(p.clap(), false) > 0 && ports->get(p.clap(), 0, false, &out_port);
+  clap_note_port_info_t in_port{};
+  const bool has_in = notes && notes->count(p.clap(), true) > 0 && notes->get(p.clap(), 0, true, &in_port);
+  const uint32_t latency_frames = latency ? latency->get(p.clap()) : 0;
+
+  if (json) {
+    std::printf("{\n  \"id\": \"%s\",\n  \"name\": \"%s\",\n  \"vendor\": \"%s\",\n  \"version\": \"%s\",\n",
+                json_escape(d->id).c_str(), json_escape(d->name).c_str(), json_escape(d->vendor).c_str(),
+                json_escape(d->version).c_str());
+    std::printf("  \"features\": [");
+    for (std::size_t i = 0; i < features.size(); ++i)
+      std::printf("%s\"%s\"", i ? ", " : "", json_escape(features[i]).c_str());
+    std::printf("],\n  \"latency\": %u,\n", latency_frames);
+    if (has_out)
+      std::printf("  \"audio_output\": {\"name\": \"%s\", \"channels\": %u},\n",
+                  json_escape(out_port.name).c_str(), out_port.channel_count);
+    if (has_in) std::printf("  \"note_input\": {\"name\": \"%s\"},\n", json_escape(in_port.name).c_str());
+    std::printf("  \"params\": [\n");
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const auto& r = rows[i];
+      std::printf("    {\"id\": %u, \"name\": \"%s\", \"flags\": \"%s\", \"min\": %.9g, \"max\": %.9g, "
+                  "\"default\": %.9g, \"default_text\": \"%s\"}%s\n",
+                  r.info.id, json_escape(r.info.name).c_str(), flag_names(r.info.flags).c_str(),
+                  r.info.min_value, r.info.max_value, r.info.default_value, json_escape(r.text).c_str(),
+                  i + 1 < rows.size() ? "," : "");
+    }
+    std::printf("  ]\n}\n");
+    return 0;
+  }
+  std::printf("%s (%s) %s by %s\n", d->name, d->id, d->version, d->vendor);
+  std::printf("features:");
+  for (const auto& f : features) std::printf(" %s", f.c_str());
+  std::printf("\n");
+  if (has_out) std::printf("audio output: \"%s\", %u channels\n", out_port.name, out_port.channel_count);
+  if (has_in) std::printf("note input: \"%s\"\n", in_port.name);
+  std::printf("latency: %u frames\n\n", latency_frames);
+  std::printf("%4s  %-20s %-26s %10s %10s %10s  %s\n", "id", "name", "flags", "min", "max", "default",
+              "default text");
+  for (const auto& r : rows) {
+    std::printf("%4u  %-20s %-26s %10.4g %10.4g %10.4g  %s\n", r.info.id, r.info.name,
+                flag_names(r.info.flags).c_str(), r.info.min_value, r.info.max_value, r.info.default_value,
+                r.text.c_str());
+  }
+  return 0;
+}
+
+// ---- render ----
+
+struct RenderOptions {
+  std::optional<std::string> midi;
+  std::string output = "render.wav";
+  double rate = 48000.0;
+  uint32_t block = 512;
+  double tail = 2.0;
+  bool pcm24 = false;
+  std::vector<std::string> params;
+};
+
+double parse_number(const std::string& text, const char* what) {
+  char* end = nullptr;
+  errno = 0;
+  const double v = std::strtod(text.c_str(), &end);
+  if (text.empty() || *end != '\0' || errno == ERANGE || !std::isfinite(v)) {
+    fail(std::string("invalid ") + what + ": \"" + text + "\"");
+  }
+  return v;
+}
+
+// The built-in demo phrase: a short progression with a melody on top, 120 BPM.
+void demo_phrase(EventList& events, double rate) {
+  const double beat = 0.5 * rate;
+  auto at = [&](double beats) { return static_cast<uint64_t>(std::llround(beats * beat)); };
+  const int chords[4][3] = {{57, 60, 64}, {53, 57, 60}, {48, 52, 55}, {55, 59, 62}};
+  for (int bar = 0; bar < 4; ++bar) {
+    for (int key : chords[bar]) {
+      events.note_on(at(bar * 4.0), static_cast<int16_t>(key), 0.7);
+      events.note_off(at(bar * 4.0 + 3.8), static_cast<int16_t>(key), 0.3);
+    }
+  }
+  const int melody[] = {76, 74, 72, 74, 76, 76, 76, 74, 74, 74, 76, 79, 76, 74, 72, 71};
+  for (int i = 0; i < 16; ++i) {
+    events.note_on(at(i), static_cast<int16_t>(melody[i]), 0.9);
+    events.note_off(at(i + 0.9), static_cast<int16_t>(melody[i]), 0.5);
+  }
+  events.midi(at(8), 0xE0, 0x00, 0x50);  // a little bend up and back
+  events.midi(at(9), 0xE0, 0x00, 0x40);
+}
+
+void load_midi(EventList& events, const std::string& path, double rate) {
+  if (!fs::is_regular_file(path)) fail("cannot read MIDI file \"" + path + "\"");
+  smf_t* smf = smf_load(path.c_str());
+  if (!smf) fail("\"" + path + "\" is not a readable Standard MIDI File");
+  std::size_t count = 0;
+  while (smf_event_t* e = smf_get_next_event(smf)) {
+    if (smf_event_is_metadata(e) || e->midi_buffer_length < 1) continue;
+    const uint8_t status = e->midi_buffer[0];
+    if (status < 0x80 || status >= 0xF0) continue;  // channel messages only
+    const uint8_t d1 = e->midi_buffer_length > 1 ? e->midi_buffer[1] : 0;
+    const uint8_t d2 = e->midi_buffer_length > 2 ? e->midi_buffer[2] : 0;
+    const auto time = static_cast<uint64_t>(std::llround(std::max(0.0, e->time_seconds) * rate));
+    const auto channel = static_cast<int16_t>(status & 0x0F);
+    const uint8_t kind = status & 0xF0;
+    if (kind == 0x90 && d2 > 0) {
+      events.note_on(time, static_cast<int16_t>(d1 & 0x7F), (d2 & 0x7F) / 127.0, channel);
+    } else if (kind == 0x80 || kind == 0x90) {
+      events.note_off(time, static_cast<int16_t>(d1 & 0x7F), (d2 & 0x7F) / 127.0, channel);
+    } else {
+      events.midi(time, status, d1, d2);
+    }
+    ++count;
+  }
+  smf_delete(smf);
+  if (count == 0) fail("\"" + path + "\" holds no notes or channel messages");
+}
+
+clap_id resolve_param(Plugin& p, const std::string& key) {
+  if (auto id = p.param_id_by_name(key)) return *id;
+  char* end = nullptr;
+  const unsigned long n = std::strtoul(key.c_str(), &end, 10);
+  if (!key.empty() && *end == '\0') {
+    for (uint32_t i = 0; i < p.param_count(); ++i) {
+      if (auto info = p.param_info(i); info && info->id == n) return info->id;
+    }
+  }
+  fail("unknown parameter \"" + key + "\" (see polyzorbel info)");
+}
+
+double resolve_value(Plugin& p, clap_id id, const std::string& text) {
+  // The plug-in's own parser accepts what it displays: numbers with units, labels, "-inf".
+  if (auto v = p.text_to_value(id, text.c_str())) return *v;
+  fail("cannot read \"" + text + "\" as a value of parameter " + std::to_string(id));
+}
+
+double to_db(double x) { return x > 0.0 ? 20.0 * std::log10(x) : -INFINITY; }
+
+int cmd_render(Session& s, const RenderOptions& o) {
+  Plugin& p = *s.plugin;
+  EventList events;
+  for (const auto& assignment : o.params) {
+    const auto eq = assignment.find('=');
+    if (eq == std::string::npos) fail("--param expects NAME_OR_ID=VALUE, got \"" + assignment + "\"");
+    const clap_id id = resolve_param(p, assignment.substr(0, eq));
+    events.param(0, id, resolve_value(p, id, assignment.substr(eq + 1)));
+  }
+  if (o.midi) {
+    load_midi(events, *o.midi, o.rate);
+  } else {
+    demo_phrase(events, o.rate);
+  }
+
+  SF_INFO info{};
+  info.samplerate = static_cast<int>(std::lround(o.rate));
+  info.channels = 2;
+  info.format = SF_FORMAT_WAV | (o.pcm24 ? SF_FORMAT_PCM_24 : SF_FORMAT_FLOAT);
+  SNDFILE* file = sf_open(o.output.c_str(), SFM_WRITE, &info);
+  if (!file) fail("cannot write \"" + o.output + "\": " + sf_strerror(nullptr));
+
+  const uint64_t total = events.last_time() + static_cast<uint64_t>(std::llround(o.tail * o.rate));
+  if (!p.activate(o.rate, 1, o.block)) {
+    sf_close(file);
+    fail("the plug-in refused to activate at " + std::to_string(o.rate) + " Hz");
+  }
+  p.start_processing();
+
+  AudioOut out(2, o.block);
+  std::vector<float> interleaved(2 * o.block);
+  double peak = 0.0, sum_squares = 0.0;
+  const bool progress = isatty(STDERR_FILENO);
+  int shown = -1;
+  const auto started = std::chrono::steady_clock::now();
+  for (uint64_t pos = 0; pos < total; pos += o.block) {
+    const auto n = static_cast<uint32_t>(std::min<uint64_t>(o.block, total - pos));
+    const bool last = pos + n >= total;
+    if (p.process(n, events.block(pos, n, last), &out) == CLAP_PROCESS_ERROR) {
+      sf_close(file);
+      fail("the plug-in failed to process a block");
+    }
+    for (uint32_t i = 0; i < n; ++i) {
+      for (int c = 0; c < 2; ++c) {
+        const float v = out.data[c][i];
+        interleaved[2 * i + c] = v;
+        peak = std::max(peak, static_cast<double>(std::fabs(v)));
+        sum_squares += static_cast<double>(v) * v;
+      }
+    }
+    if (sf_writef_float(file, interleaved.data(), n) != n) {
+      sf_close(file);
+      fail("writing \"" + o.output + "\" failed: " + sf_strerror(file));
+    }
+    if (progress) {
+      const int percent = static_cast<int>(100.0 * static_cast<double>(pos + n) / static_cast<double>(total));
+      if (percent != shown) {
+        shown = percent;
+        const int bar = percent * 40 / 100;
+        std::fprintf(stderr, "\r[%-40.*s] %3d%%", bar, "########################################", percent);
+      }
+    }
+  }
+  const double seconds_taken =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  if (progress) std::fprintf(stderr, "\n");
+  p.stop_processing();
+  p.deactivate();
+  if (sf_close(file) != 0) fail("closing \"" + o.output + "\" failed");
+
+  const double length = static_cast<double>(total) / o.rate;
+  const double rms = total ? std::sqrt(sum_squares / (2.0 * static_cast<double>(total))) : 0.0;
+  std::printf("%s: %.2f s, peak %.1f dBFS, RMS %.1f dBFS, %.1fx real time\n", o.output.c_str(), length,
+              to_db(peak), to_db(rms), seconds_taken > 0 ? length / seconds_taken : INFINITY);
+  return 0;
+}
+
+int run(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  std::optional<std::string> plugin_path;
+  std::size_t i = 0;
+  auto value_of = [&](const std::string& flag) -> std::string {
+    if (i + 1 >= args.size()) fail(flag + " needs a value");
+    return args[++i];
+  };
+  while (i < args.size() && args[i].rfind("--", 0) == 0) {
+    if (args[i] == "--help" || args[i] == "-h") {
+      std::fputs(USAGE, stdout);
+      return 0;
+    }
+    if (args[i] == "--plugin") {
+      plugin_path = value_of("--plugin");
+      ++i;
+      continue;
+    }
+    fail("unknown option " + args[i] + "\n\n" + USAGE);
+  }
+  if (i >= args.size()) fail(std::string("no command given\n\n") + USAGE);
+  const std::string command = args[i++];
+
+  if (command == "info") {
+    bool json = false;
+    for (; i < args.size(); ++i) {
+      if (args[i] == "--json") json = true;
+      else if (args[i] == "--plugin") plugin_path = value_of("--plugin");
+      else fail("unknown option for info: " + args[i]);
+    }
+    Session s(locate_plugin(plugin_path));
+    return cmd_info(s, json);
+  }
+  if (command == "render") {
+    RenderOptions o;
+    for (; i < args.size(); ++i) {
+      const std::string& a = args[i];
+      if (a == "--midi") o.midi = value_of(a);
+      else if (a == "-o" || a == "--output") o.output = value_of(a);
+      else if (a == "--rate") o.rate = parse_number(value_of(a), "sample rate");
+      else if (a == "--block") o.block = static_cast<uint32_t>(parse_number(value_of(a), "block size"));
+      else if (a == "--tail") o.tail = parse_number(value_of(a), "tail length");
+      else if (a == "--param") o.params.push_back(value_of(a));
+      else if (a == "--pcm24") o.pcm24 = true;
+      else if (a == "--plugin") plugin_path = value_of(a);
+      else fail("unknown option for render: " + a);
+    }
+    if (!(o.rate >= 1000.0 && o.rate <= 768000.0)) fail("sample rate must be between 1000 and 768000 Hz");
+    if (o.block < 1 || o.block > 65536) fail("block size must be between 1 and 65536 frames");
+    if (o.tail < 0.0 || o.tail > 600.0) fail("tail must be between 0 and 600 seconds");
+    Session s(locate_plugin(plugin_path));
+    return cmd_render(s, o);
+  }
+  if (command == "help") {
+    std::fputs(USAGE, stdout);
+    return 0;
+  }
+  fail("unknown command \"" + command + "\"\n\n" + USAGE);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const Failure& f) {
+    std::fprintf(stderr, "polyzorbel: %s\n", f.message.c_str());
+    return 1;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "polyzorbel: %s\n", e.what());
+    return 1;
+  }
+}
