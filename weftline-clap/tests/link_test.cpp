@@ -322,9 +322,9 @@ TEST_F(LinkTest, AudioSidePathsAllocateNothing) {
 // ---- two threads ----
 
 #if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__) || defined(WEFTLINE_SANITIZE)
-constexpr uint32_t STRESS_EVENTS = 1'000'000;
+constexpr uint32_t STRESS_EVENTS = 500'000;
 #else
-constexpr uint32_t STRESS_EVENTS = 10'000'000;
+constexpr uint32_t STRESS_EVENTS = 4'000'000;
 #endif
 
 // Tracks what the host saw per id, and whether gestures ever nested or closed twice.
@@ -364,7 +364,7 @@ TEST(LinkStress, ProducerAndConsumerThreadsLoseNoValue) {
   StressOutput out(ROWS);
   std::atomic<bool> done{false};
   std::vector<float> published(ROWS, -1.0f);  // consumer's last publish_host per row
-  uint64_t drains = 0;
+  std::atomic<uint64_t> drains{0};
 
   std::thread consumer([&] {
     uint32_t tick = 0;
@@ -376,7 +376,7 @@ TEST(LinkStress, ProducerAndConsumerThreadsLoseNoValue) {
       published[row] = static_cast<float>(tick);
       link.publish_host(row, published[row]);
       ++tick;
-      ++drains;
+      drains.fetch_add(1);
       // Now and then a slow block, so the queue overflows and the resync path runs too.
       if (tick % 8192 == 0) std::this_thread::sleep_for(std::chrono::microseconds(50));
       if (finishing) break;
@@ -403,6 +403,12 @@ TEST(LinkStress, ProducerAndConsumerThreadsLoseNoValue) {
         ui.send(ParamValue{row, sent[row]});
     }
     if (i % 64 == 0) ui.poll_host(poll);
+    // Three phases in four keep pace with the consumer so most events travel through the queue;
+    // the fourth floods it so the overflow resynchronisation races the producer too.
+    if (i % 256 == 255 && (i / 65536) % 4 != 3) {
+      const uint64_t seen = drains.load();
+      while (drains.load() == seen) std::this_thread::yield();
+    }
   }
   for (uint32_t r = 0; r < ROWS; ++r) {
     sent[r] = 1.0f - static_cast<float>(r) / 1024.0f;
@@ -422,7 +428,7 @@ TEST(LinkStress, ProducerAndConsumerThreadsLoseNoValue) {
   EXPECT_EQ(out.bad_gestures, 0u) << "a gesture was begun twice or ended while closed";
   EXPECT_EQ(poll.went_back, 0u) << "a polled host value went backwards";
   EXPECT_GT(ui.dropped_events(), 0u) << "the run should exercise the overflow path";
-  ::testing::Test::RecordProperty("drains", std::to_string(drains));
+  ::testing::Test::RecordProperty("drains", std::to_string(drains.load()));
   ::testing::Test::RecordProperty("dropped", std::to_string(ui.dropped_events()));
 }
 
