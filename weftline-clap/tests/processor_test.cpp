@@ -292,6 +292,33 @@ TEST(ProcessorLifecycle, ActivateTwiceFailsAndKeepsTheProcessor) {
   plugin->deactivate(plugin);
 }
 
+TEST(ProcessorLifecycle, ExceptionsStopAtTheBoundary) {
+  weftline_host::Host host;
+  test_product::Instance instance(host);
+  const clap_plugin_t* plugin = instance.plugin;
+  EXPECT_FALSE(plugin->activate(plugin, test_product::THROWING_RATE, 1, 512));
+  EXPECT_TRUE(host.logged(CLAP_LOG_PLUGIN_MISBEHAVING, "engine construction failed"));
+  EXPECT_FALSE(plugin->activate(plugin, 0.0, 1, 512));
+  EXPECT_TRUE(plugin->activate(plugin, 48000.0, 1, 512));  // nothing was left half-built
+  plugin->deactivate(plugin);
+}
+
+TEST(ProcessorLifecycle, NullArgumentsAreRefusedWithoutTouchingTheInstance) {
+  weftline_host::Host host;
+  test_product::Instance instance(host);
+  const clap_plugin_t* plugin = instance.plugin;
+  const auto* params = instance.params();
+  EXPECT_EQ(plugin->get_extension(plugin, nullptr), nullptr);
+  EXPECT_FALSE(params->get_value(plugin, 1, nullptr));
+  EXPECT_FALSE(params->get_info(plugin, 0, nullptr));
+  EXPECT_FALSE(params->text_to_value(plugin, 1, nullptr, nullptr));
+  EXPECT_FALSE(params->value_to_text(plugin, 1, 0.5, nullptr, 16));
+  ASSERT_TRUE(plugin->activate(plugin, 48000.0, 1, 512));
+  EXPECT_EQ(plugin->process(plugin, nullptr), CLAP_PROCESS_ERROR);
+  EXPECT_TRUE(host.logged(CLAP_LOG_HOST_MISBEHAVING));
+  plugin->deactivate(plugin);
+}
+
 TEST(ProcessorLifecycle, InactiveFlushSeedsTheNextActivation) {
   weftline_host::Host host;
   test_product::Instance instance(host);

@@ -2,6 +2,7 @@
 #include "test_product.hpp"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace test_product {
 namespace {
@@ -40,6 +41,7 @@ class RecordingEngine final : public weftline_bridge::Engine {
 
 std::unique_ptr<weftline_bridge::Engine> build(float rate) {
   if (!(rate > 0.0f)) return nullptr;
+  if (rate == THROWING_RATE) throw std::runtime_error("engine construction failed");
   return std::make_unique<RecordingEngine>();
 }
 

@@ -43,6 +43,9 @@ inline const std::array<weftline_model::ParamSpec, 4> TABLE = {
     weftline_model::ParamSpec::continuous("Trim", -24.0f, 12.0f, 0.0f).with_unit("dB", 1).id(10),
 };
 
+// build_engine throws at this rate, to test the boundary.
+inline constexpr float THROWING_RATE = 12345.0f;
+
 extern const weftline_clap::PluginUi UI;
 extern const weftline_clap::WeftlinePlugin PLUGIN;
 

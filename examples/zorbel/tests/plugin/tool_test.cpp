@@ -1,0 +1,128 @@
+// The polyzorbel command end to end: info, rendering MIDI with tempo changes, and its errors.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Result {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+class ToolTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() /
+          ("polyzorbel-tool-" + std::to_string(::getpid()) + "-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  Result tool(const std::string& args) const {
+    const fs::path out = dir / "stdout.txt", err = dir / "stderr.txt";
+    const std::string command = std::string("'") + POLYZORBEL_TOOL + "' " + args + " >'" + out.string() +
+                                "' 2>'" + err.string() + "' </dev/null";
+    const int raw = std::system(command.c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(out), slurp(err)};
+  }
+  std::string plugin() const { return std::string("--plugin '") + POLYZORBEL_CLAP + "' "; }
+  static std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  void write(const fs::path& p, const std::vector<unsigned char>& bytes) const {
+    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                             static_cast<std::streamsize>(bytes.size()));
+  }
+
+  fs::path dir;
+};
+
+// A one-track file at 480 ticks per beat: 60 BPM, a note on at 0, 120 BPM from tick 480, note off at
+// tick 960, so the note ends at 1 s + 0.5 s.
+std::vector<unsigned char> midi_with_tempo_change() {
+  std::vector<unsigned char> track = {
+      0x00, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40,  // tempo 1 000 000 us per beat
+      0x00, 0x90, 0x3C, 0x64,                    // note on C4
+      0x83, 0x60, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20,  // +480: tempo 500 000 us per beat
+      0x83, 0x60, 0x80, 0x3C, 0x40,              // +480: note off
+      0x00, 0xFF, 0x2F, 0x00};
+  std::vector<unsigned char> file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0,
+                                     'M', 'T', 'r', 'k', 0, 0, 0, static_cast<unsigned char>(track.size())};
+  file.insert(file.end(), track.begin(), track.end());
+  return file;
+}
+
+TEST_F(ToolTest, InfoListsEveryParameter) {
+  const Result r = tool(plugin() + "info --json");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("\"id\": \"labs.ostrel.weftline.zorbel\""), std::string::npos);
+  EXPECT_NE(r.out.find("{\"id\": 117, \"name\": \"Fix\""), std::string::npos);
+  EXPECT_NE(r.out.find("\"default_text\": \"8'\""), std::string::npos);
+  const Result table = tool(plugin() + "info");
+  ASSERT_EQ(table.status, 0) << table.err;
+  EXPECT_NE(table.out.find("Reverb Low Cut"), std::string::npos);
+}
+
+TEST_F(ToolTest, RendersMidiHonouringTempoChanges) {
+  write(dir / "song.mid", midi_with_tempo_change());
+  const fs::path wav = dir / "song.wav";
+  const Result r = tool(plugin() + "render --midi '" + (dir / "song.mid").string() + "' -o '" +
+                        wav.string() + "' --tail 0.5 --rate 44100 --block 100 --pcm24 --param Wave=Square "
+                        "--param 29=-6");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("2.00 s"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("real time"), std::string::npos);
+  // 44-byte-ish header plus 2 s of 24-bit stereo.
+  EXPECT_GT(fs::file_size(wav), 88200u * 2 * 3);
+}
+
+TEST_F(ToolTest, RendersTheDemoPhraseWithoutMidi) {
+  const fs::path wav = dir / "demo.wav";
+  const Result r = tool(plugin() + "render -o '" + wav.string() + "' --tail 0");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(fs::exists(wav));
+  EXPECT_NE(r.out.find("peak"), std::string::npos);
+}
+
+TEST_F(ToolTest, ExplainsItsErrors) {
+  write(dir / "garbage.mid", {'M', 'T', 'h', 'd', 1, 2, 3});
+  const std::string out = " -o '" + (dir / "x.wav").string() + "'";
+  struct Case {
+    std::string args;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"--plugin /nonexistent/PolyZorbel.clap info", "plug-in not found"},
+      {plugin() + "render --midi '" + (dir / "missing.mid").string() + "'" + out, "cannot read MIDI file"},
+      {plugin() + "render --midi '" + (dir / "garbage.mid").string() + "'" + out,
+       "is not a readable Standard MIDI File"},
+      {plugin() + "render --param Nonsense=1" + out, "unknown parameter \"Nonsense\""},
+      {plugin() + "render --param 200=1" + out, "unknown parameter \"200\""},
+      {plugin() + "render --param Wave=Banana" + out, "cannot read \"Banana\""},
+      {plugin() + "render --param Wave" + out, "NAME_OR_ID=VALUE"},
+      {plugin() + "render --rate fast" + out, "invalid sample rate"},
+      {plugin() + "render -o /nonexistent-dir/x.wav", "cannot write"},
+      {plugin() + "frobnicate", "unknown command"},
+  };
+  for (const Case& c : cases) {
+    const Result r = tool(c.args);
+    EXPECT_NE(r.status, 0) << c.args;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << "\n" << r.err;
+  }
+  const Result help = tool("--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("--param NAME_OR_ID=VALUE"), std::string::npos);
+}
+
+}  // namespace
