@@ -1,0 +1,45 @@
+// Tests of the wet level shared by every effect kernel.
+#include "ostrel_dsp/fx/kernel.hpp"
+
+#include <gtest/gtest.h>
+
+namespace ostrel_dsp {
+namespace {
+
+TEST(WetLevel, FirstSettingJumpsLaterOnesFade) {
+  WetLevel level;
+  level.coefficient = 0.1f;
+  level.configure(true, 0.7f);
+  EXPECT_EQ(level.current, 0.7f);
+  level.configure(true, 1.5f);  // mix limited to 1
+  EXPECT_EQ(level.target, 1.0f);
+  EXPECT_EQ(level.current, 0.7f);
+  level.advance();
+  EXPECT_FLOAT_EQ(level.current, 0.73f);
+}
+
+TEST(WetLevel, ReportsTheStartOnceAndLandsExactlyOnZero) {
+  WetLevel level;
+  level.coefficient = 0.5f;
+  level.configure(false, 1.0f);
+  EXPECT_FALSE(level.active());
+  level.configure(true, 1.0f);
+  EXPECT_TRUE(level.advance());  // starts running here: memories get cleared
+  EXPECT_FALSE(level.advance());
+  level.configure(false, 1.0f);
+  int steps = 0;
+  while (level.active() && steps < 100) {
+    EXPECT_FALSE(level.advance());
+    ++steps;
+  }
+  EXPECT_EQ(level.current, 0.0f);
+  EXPECT_FALSE(level.running);
+  EXPECT_LT(steps, 30);
+  level.reset();
+  level.configure(true, NAN);  // a bad mix lands on 0, not NaN
+  EXPECT_EQ(level.current, 0.0f);
+  EXPECT_TRUE(level.active());
+}
+
+}  // namespace
+}  // namespace ostrel_dsp
