@@ -10,11 +10,13 @@
 
 #include "alloc_counter.hpp"
 #include "fake_engine.hpp"
+#include "frame_writer.hpp"
 
 namespace weftline_bridge {
 namespace {
 
 using weftline_bridge_test::allocations_during;
+using weftline_bridge_test::FrameWriter;
 using weftline_bridge_test::MeterEngine;
 
 // Stereo or mono output whose samples are set per frame; channels() hands it to the tap.
@@ -183,29 +185,6 @@ TEST(TelemetryCreation, LayoutSizeAndFrameLimit) {
     EXPECT_STREQ(e.what(), "a frame of 65537 words is over MAX_FRAME");
   }
 }
-
-// Publishes frames the way a frame writer must: fill buffer (q + 1) mod 2, then store q + 1.
-class FrameWriter {
- public:
-  FrameWriter(SharedWords words, uint32_t frame_words) : words_(words), f_(frame_words) {}
-
-  void fill(uint32_t seq, std::span<const uint32_t> data, uint32_t claimed_len) {
-    const std::size_t buffer = frame_buffer_word(f_, seq % 2);
-    words_[buffer].store(claimed_len);
-    for (std::size_t i = 0; i < data.size(); ++i) words_[buffer + 1 + i].store(data[i]);
-  }
-  void publish(std::span<const uint32_t> data) {
-    const uint32_t next = seq_ + 1;
-    fill(next, data, static_cast<uint32_t>(data.size()));
-    words_[WORD_FRAME_SEQ].store(next);
-    seq_ = next;
-  }
-
- private:
-  SharedWords words_;
-  uint32_t f_;
-  uint32_t seq_ = 0;
-};
 
 TEST(TelemetryFrames, DoubleBufferedFramesArriveOnceEach) {
   constexpr uint32_t F = 4;
