@@ -94,8 +94,9 @@ Plugin::~Plugin() {
 bool Plugin::init() { return plugin_->init(plugin_); }
 
 bool Plugin::activate(double sample_rate, uint32_t min_frames, uint32_t max_frames) {
-  active_ = plugin_->activate(plugin_, sample_rate, min_frames, max_frames) || active_;
-  return active_;
+  const bool ok = plugin_->activate(plugin_, sample_rate, min_frames, max_frames);
+  active_ = active_ || ok;
+  return ok;
 }
 
 void Plugin::deactivate() {

@@ -1,4 +1,6 @@
 // polyzorbel: inspect PolyZorbel.clap and render MIDI through it with the project's own host.
+// smf.h includes glib inside extern "C"; glib must come first, with C++ linkage.
+#include <glib.h>
 #include <smf.h>
 #include <sndfile.h>
 #include <unistd.h>
