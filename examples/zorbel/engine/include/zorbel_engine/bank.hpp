@@ -1,0 +1,168 @@
+// PathBank: the complete sound paths of four voices (two oscillators, noise, balance mixer,
+// high-/low-pass pair, amplifier) in the four f32 lanes of one SIMD bank, run at twice the host
+// rate and decimated back to it.
+//
+// How the engine drives a bank:
+//  - Voice v lives in bank v / 4, lane v % 4. A bank is built once per engine for the host rate;
+//    construction sizes everything and resets all lanes. Nothing allocates afterwards.
+//  - Every control tick (32 host samples) the engine calls control() once for every lane of the
+//    bank with the voice's panel settings (modulations added) and its pitch, envelope and amp.
+//    Pitches and filter gains then ramp linearly over the next 32 host samples (64 oversampled
+//    steps), so each lane must get exactly one control() call per tick.
+//  - Every host sample, an awake bank renders one sample per lane: `Lanes s = bank.render();`.
+//    A bank whose four voices are idle is simply not rendered; its state stays frozen.
+//  - render() runs one of 16 straight-line audio routines (VCO 1 waveform x select mix), picked
+//    by control() from the panel's "Wave" and "Select"; routine() shows which.
+//  - set_phases() starts a fresh unison voice at a given phase; chorus_phase()/set_chorus_phase()
+//    read and align the per-lane chorus LFO. reset(lane) silences a lane, reset() all four.
+//
+// The same template with T = float is the one-lane scalar form (ScalarPath) of the same math.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "zorbel_engine/avalanche_noise.hpp"
+#include "zorbel_engine/diode_ring.hpp"
+#include "zorbel_engine/effect_vco.hpp"
+#include "zorbel_engine/filter_pair.hpp"
+#include "zorbel_engine/fir.hpp"
+#include "zorbel_engine/lanes.hpp"
+#include "zorbel_engine/path.hpp"
+
+namespace zorbel_engine {
+
+enum class Wave : uint8_t { Triangle, Square, Sawtooth, ChorusI, ChorusII };
+enum class Select : uint8_t { Duet, RingLo, RingHi, RingFix, PitchedNoise, WhiteNoise };
+
+inline constexpr int FOOTAGE_COUNT = 5;  // 32', 16', 8', 4', 2'
+inline constexpr uint8_t FOOTAGE_8 = 2;
+
+// The panel settings one lane reads at a control tick, with the voice's modulations added.
+struct PathPanel {
+  uint8_t scale = FOOTAGE_8;  // 0..4 = 32', 16', 8', 4', 2'
+  Wave wave = Wave::Sawtooth;
+  Select select = Select::Duet;
+  bool effect = false;           // the effect section (VCO 2, ring, noise) reaches the mix
+  double balance = 0.0;          // 0..1, VCO 1 -> effect
+  double vco2_interval = 0.0;    // "VCO 2" knob, 0..1
+  double fine = 0.0;             // -1..1
+  Tuning tuning = Tuning::Free;
+  double high_pass = 0.0;        // knob travel 0..10 (octaves above 20 Hz)
+  double low_pass = CUTOFF_TRAVEL;
+  double high_pass_offset = 0.0;  // modulation, knob travel
+  double low_pass_offset = 0.0;
+  bool stop = false;
+  double reso = 0.0;              // 0..1
+  double env = 0.0;               // envelope amount to both cutoffs, 0..1 = 4 octaves
+  double vco1_pitch_offset = 0.0;  // octaves
+};
+
+enum class MixKind : uint8_t { Duet, Ring, Pitched, White };
+
+inline constexpr OscKind osc_kind(Wave wave) noexcept {
+  switch (wave) {
+    case Wave::Triangle: return OscKind::Triangle;
+    case Wave::Square: return OscKind::Square;
+    case Wave::Sawtooth: return OscKind::Sawtooth;
+    default: return OscKind::Pulse;
+  }
+}
+
+inline constexpr MixKind mix_kind(Select select) noexcept {
+  switch (select) {
+    case Select::Duet: return MixKind::Duet;
+    case Select::PitchedNoise: return MixKind::Pitched;
+    case Select::WhiteNoise: return MixKind::White;
+    default: return MixKind::Ring;
+  }
+}
+
+template <class T>
+class BasicPathBank {
+ public:
+  static constexpr int COUNT = LaneTypes<T>::COUNT;
+  using Bits = typename LaneTypes<T>::Bits;
+  using Mask = typename LaneTypes<T>::Ints;
+  using Routine = T (*)(BasicPathBank&) noexcept;
+
+  // Throw std::invalid_argument for a rate that is not > 0 (the engine refuses those earlier).
+  BasicPathBank(const std::array<AvalancheNoise, COUNT>& noises, double host_rate);
+  explicit BasicPathBank(double host_rate);  // fresh noise seeds for every lane
+  void set_sample_rate(double host_rate);
+
+  void reset(int lane) noexcept;  // audio thread
+  void reset() noexcept;          // audio thread
+
+  // Once per control tick per lane. pitch_oct: octaves above C2 (Pitch modulation included);
+  // vco2_mod_oct: VCO 2 pitch modulation; cutoff_vib_oct: vibrato to both cutoffs; env: envelope
+  // level; amp: amplitude 0..1 (at or below 0.01 the lane is silent).
+  void control(int lane, const PathPanel& panel, double pitch_oct, double vco2_mod_oct,
+               double cutoff_vib_oct, double env, double amp) noexcept;  // audio thread
+
+  // One host sample of every lane.
+  T render() noexcept { return routine_(*this); }  // audio thread
+
+  Routine routine() const noexcept { return routine_; }
+  static Routine routine_for(Wave wave, Select select) noexcept;
+
+  void set_phases(int lane, uint32_t phase) noexcept;  // both oscillators; audio thread
+  uint32_t chorus_phase(int lane) const noexcept { return get(chorus_phase_, lane); }
+  void set_chorus_phase(int lane, uint32_t phase) noexcept { put(chorus_phase_, lane, phase); }
+  double rate2() const noexcept { return rate2_; }
+
+ private:
+  struct Ramp {  // f32 ramp per lane; targets live with the lane's control state
+    T current{};
+    T step{};
+  };
+  struct RampTarget {
+    float target = 0.0f;
+    bool initialised = false;
+  };
+  struct IncrementTarget {
+    uint32_t target = 0;
+    float target_f = 0.0f;
+    bool initialised = false;
+  };
+  struct LaneControl {
+    IncrementTarget vco1, vco2;
+    RampTarget balance, high_gain, low_gain, amp;
+    FilterPair filters;
+  };
+
+  template <OscKind K, MixKind M>
+  static T run(BasicPathBank& bank) noexcept;
+
+  void retarget(Ramp& ramp, RampTarget& target, int lane, float value) noexcept;
+  static void retarget(OscState<T>& osc, IncrementTarget& target, int lane, uint32_t value) noexcept;
+
+  // oscillators and chorus LFO
+  OscState<T> vco1_;
+  OscState<T> vco2_;
+  Bits chorus_phase_{};
+  uint32_t chorus_increment_ = 0;
+  float chorus_depth_ = 0.7f;
+  // per-step ramps
+  Ramp balance_, high_gain_, low_gain_, amp_;
+  // filters and noise
+  RingBank<T> high_stage_;
+  RingBank<T> low_stage_;
+  NoiseBank<T> noise_;
+  HostBandBank<T> band_vco1_, band_vco2_, band_shape_;
+  DecimatorBank<T> decimator_;
+  Mask vco2_path_{};  // lanes whose mix uses VCO 2
+  Mask shape_path_{};  // lanes whose mix uses the VCO 2 shape
+  // control-rate state
+  std::array<LaneControl, COUNT> lanes_{};
+  double rate2_ = 0.0;
+  Routine routine_;
+};
+
+using PathBank = BasicPathBank<Lanes>;
+using ScalarPath = BasicPathBank<float>;
+
+extern template class BasicPathBank<Lanes>;
+extern template class BasicPathBank<float>;
+
+}  // namespace zorbel_engine
