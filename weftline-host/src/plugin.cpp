@@ -27,7 +27,7 @@ std::variant<std::unique_ptr<Library>, std::string> Library::open(const std::str
     dlclose(handle);
     return path + ": clap_entry init failed";
   }
-  std::unique_ptr<Library> library(new Library());
+  auto library = std::make_unique<Library>(Library::Token{});
   library->handle_ = handle;
   library->entry_ = entry;
   library->path_ = path;
@@ -79,7 +79,7 @@ std::variant<std::unique_ptr<Plugin>, std::string> Plugin::create(const Library&
   }
   const clap_plugin_t* clap = factory->create_plugin(factory, host.clap(), id);
   if (!clap) return std::string("the factory could not create ") + id;
-  std::unique_ptr<Plugin> plugin(new Plugin());
+  auto plugin = std::make_unique<Plugin>(Plugin::Token{});
   plugin->plugin_ = clap;
   return plugin;
 }

@@ -26,8 +26,14 @@ class Library {
   const clap_plugin_factory_t* factory() const;
   const std::string& path() const { return path_; }
 
+  struct Token {
+   private:
+    Token() = default;
+    friend class Library;
+  };
+  explicit Library(Token) {}
+
  private:
-  Library() = default;
   void* handle_ = nullptr;
   const clap_plugin_entry_t* entry_ = nullptr;
   std::string path_;
@@ -95,8 +101,14 @@ class Plugin {
 
   void on_timer(clap_id id) const;
 
+  struct Token {
+   private:
+    Token() = default;
+    friend class Plugin;
+  };
+  explicit Plugin(Token) {}
+
  private:
-  Plugin() = default;
   const clap_plugin_t* plugin_ = nullptr;
   bool active_ = false;
   bool processing_ = false;
