@@ -44,9 +44,11 @@ uint64_t Rng::step() {
   return x * 0x2545F4914F6CDD1Dull;
 }
 
-float Rng::uniform() {
+float Rng::uniform() { return uniform_of(step()); }
+
+float Rng::uniform_of(uint64_t output) {
   // 24 bits fit a float's significand, so the scaling by 2^-24 is exact.
-  return static_cast<float>(step() >> 40) * 5.9604645e-8f;
+  return static_cast<float>(output >> 40) * 5.9604645e-8f;
 }
 
 uint32_t Rng::below(uint32_t n) {
@@ -72,8 +74,10 @@ size_t Rng::weighted(std::span<const float> weights) {
 }
 
 float Rng::jitter(float level) {
-  const float spread = uniform() * 0.2f;
-  return std::clamp(level + spread - 0.1f, 0.0f, 1.0f);
+  // The offset u x 0.2 - 0.1 is formed first and then added to the level; the other grouping
+  // differs in the last place for some levels, and stored patches were made with this one.
+  const float offset = uniform() * 0.2f - 0.1f;
+  return std::clamp(level + offset, 0.0f, 1.0f);
 }
 
 }  // namespace weftline

@@ -19,7 +19,7 @@ TEST(SeedText, ShowsFiveCharactersMostSignificantFirst) {
   const Case cases[] = {
       {0, "00000"},
       {Seed::MASK, "ZZZZZ"},
-      {0xFFFFFFFFu, "ZZZZZ"},          // bits above the 25th are not shown
+      {0xFFFFFFFFu, "ZZZZZ"},  // bits above the 25th are not shown
       {Seed::MASK + 1, "00000"},
       {1, "00001"},
       {31u << 20, "Z0000"},
@@ -41,8 +41,8 @@ TEST(SeedText, ParsesWhatItShows) {
 }
 
 TEST(SeedText, RefusesOtherTexts) {
-  for (const char* bad : {"", "WBZ9", "WBZ9GG", "WBZ9I", "LLLLL", "0O000", "U0000", "-0000",
-                          "00 00"}) {
+  for (const char* bad :
+       {"", "WBZ9", "WBZ9GG", "WBZ9I", "LLLLL", "0O000", "U0000", "-0000", "00 00"}) {
     EXPECT_FALSE(Seed::parse(bad).has_value()) << bad;
   }
 }

@@ -43,6 +43,8 @@ class Rng {
   uint64_t step();
   // Uniform in [0, 1): the top 24 bits of one output, exact in single precision.
   float uniform();
+  // The uniform value an output of `step` stands for.
+  static float uniform_of(uint64_t output);
   // Output of one step modulo n (n > 0).
   uint32_t below(uint32_t n);
   // True with probability p: one uniform draw below p.
@@ -50,7 +52,7 @@ class Rng {
   // Index of a weighted choice: t = u x (sum of weights); the first entry whose weight exceeds
   // what is left of t after subtracting the weights before it. Entries of weight 0 never win.
   size_t weighted(std::span<const float> weights);
-  // clamp(level + u x 0.2 - 0.1, 0, 1), in single precision.
+  // clamp(level + (u x 0.2 - 0.1), 0, 1), in single precision.
   float jitter(float level);
 
  private:
