@@ -4,11 +4,10 @@
 #include <cmath>
 #include <cstdint>
 
-namespace zorbel_engine {
+#include "zorbel_engine/bank.hpp"  // Wave, Select
+#include "zorbel_engine/effect_vco.hpp"  // Tuning
 
-enum class Wave : uint8_t { Triangle, Square, Sawtooth, ChorusI, ChorusII };
-enum class Select : uint8_t { Duet, RingLo, RingHi, RingFix, PitchedNoise, WhiteNoise };
-enum class Tuning : uint8_t { Free, Just, Equal };
+namespace zorbel_engine {
 
 // Parameter rows the engine handles itself (row = CLAP id - 1).
 namespace row {

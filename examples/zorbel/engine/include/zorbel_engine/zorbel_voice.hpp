@@ -5,15 +5,13 @@
 #include <cstdint>
 
 #include "ostrel_dsp/block_ramp.hpp"
+#include "zorbel_engine/effect_vco.hpp"  // C2_HZ
 #include "zorbel_engine/matrix.hpp"
 #include "zorbel_engine/panel.hpp"
 #include "zorbel_engine/portamento_glide.hpp"
 #include "zorbel_engine/rc_envelope.hpp"
 
 namespace zorbel_engine {
-
-// C2, the pitch origin of the engine (pitch 0 octaves).
-inline constexpr double C2_HZ = 65.40639132514966;
 
 // What the shared modulators hand every voice at a control tick.
 struct VoiceContext {

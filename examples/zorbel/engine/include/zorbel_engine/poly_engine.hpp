@@ -1,0 +1,109 @@
+// The synthesizer engine: 20 voices in five 4-lane path banks, stack allocation, the control-rate
+// modulation frame, the voice mix and the effects chain, behind the framework's Engine contract.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "weftline_bridge/engine.hpp"
+#include "zorbel_engine/allocation.hpp"
+#include "zorbel_engine/bank.hpp"
+#include "zorbel_engine/fx_chain.hpp"
+#include "zorbel_engine/matrix.hpp"
+#include "zorbel_engine/panel.hpp"
+#include "zorbel_engine/shared_repeat.hpp"
+#include "zorbel_engine/vibrato_lfo.hpp"
+
+namespace zorbel_engine {
+
+inline constexpr int BANKS = VOICES / LANES;
+inline constexpr uint32_t CONTROL_PERIOD = 32;
+inline constexpr int CHUNK = 64;
+
+class PolyEngine final : public weftline_bridge::Engine {
+  struct Token {};
+
+ public:
+  // Builds an engine for a sample rate; everything it will ever use is allocated here. A rate
+  // that is not a positive finite number gives nullptr and, when asked for, the reason.
+  static std::unique_ptr<PolyEngine> build(double sample_rate, std::string* error = nullptr);
+  PolyEngine(Token, double sample_rate);
+  PolyEngine(const PolyEngine&) = delete;
+  PolyEngine& operator=(const PolyEngine&) = delete;
+
+  // audio thread
+  void note(const weftline_bridge::NoteEvent& event) noexcept override;
+  // audio thread
+  void set_param(uint32_t index, float value) noexcept override;
+  // audio thread
+  void process(weftline_bridge::Channels channels) noexcept override;
+  // audio thread
+  void reset() noexcept override;
+  // audio thread
+  void meters(weftline_bridge::MeterSink& sink) noexcept override;
+  // audio thread
+  void set_tempo(double bpm) noexcept override;
+
+  // Views for tools and tests.
+  const Allocation& allocation() const noexcept { return alloc_; }
+  const VoiceTable& voices() const noexcept { return table_; }
+  const PathBank& bank(int b) const noexcept { return banks_[b]; }
+  const PanelParams& panel() const noexcept { return panel_; }
+  const StackSettings& stack_settings() const noexcept { return stack_; }
+  const Matrix& matrix() const noexcept { return matrix_; }
+  const FxChain& chain() const noexcept { return chain_; }
+  double pitch(int v) const noexcept { return pitch_[v]; }
+  const SourceValues& last_sources(int v) const noexcept { return last_sources_[v]; }
+  double bend() const noexcept { return bend_; }
+  double gain() const noexcept { return gain_; }
+  double tempo() const noexcept { return tempo_; }
+  bool repeat_sync() const noexcept { return repeat_sync_; }
+  uint64_t control_ticks() const noexcept { return control_ticks_; }
+  uint32_t control_countdown() const noexcept { return control_countdown_; }
+  bool bank_running(int b) const noexcept { return !table_.voice[b * LANES].bank_idle(); }
+
+ private:
+  void note_on(uint8_t key, float velocity) noexcept;
+  void midi(uint8_t status, uint8_t data1, uint8_t data2) noexcept;
+  void apply_start_phases() noexcept;
+  void update_block_sources() noexcept;
+  void render_chunk(double* left, double* right, double* mono, int frames) noexcept;
+  void control_tick() noexcept;
+  void track_bank_idle() noexcept;
+  void align_chorus_phases() noexcept;
+  double chorus_lfo(int v) const noexcept;
+
+  // allocation and stacks
+  Allocation alloc_;
+  double bend_ = 0.0;  // semitones, +-2
+  FxChain chain_;
+  Matrix matrix_;
+  StackSettings stack_;
+  PanelParams panel_;
+
+  // per voice
+  std::array<double, VOICES> pitch_{};  // octaves above C2
+  VoiceTable table_;
+  std::array<SourceValues, VOICES> last_sources_{};
+  std::array<Smoothers, VOICES> smoothers_{};
+  std::array<PathBank, BANKS> banks_;
+
+  // shared modulators
+  VibratoLfo lfo_;
+  Smoothers shared_smoothers_;
+  SharedRepeat repeat_;
+
+  // frame
+  double mix_mono_ = 0.0, mix_left_ = 0.0, mix_right_ = 0.0;
+  uint32_t control_countdown_ = 0;
+  uint64_t control_ticks_ = 0;
+  double tempo_ = 120.0;
+  double gain_ = 1.0;
+  double mod_wheel_ = 0.0;
+  double channel_pressure_ = 0.0;
+  bool repeat_sync_ = false;
+};
+
+}  // namespace zorbel_engine

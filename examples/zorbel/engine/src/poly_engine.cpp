@@ -1,0 +1,376 @@
+// The engine frame: block, control tick and sample loop, note and parameter dispatch.
+#include "zorbel_engine/poly_engine.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <variant>
+
+namespace zorbel_engine {
+namespace {
+
+std::array<PathBank, BANKS> make_banks(double rate) {
+  return {PathBank(rate), PathBank(rate), PathBank(rate), PathBank(rate), PathBank(rate)};
+}
+
+PathPanel lane_panel(const PanelParams& p) noexcept {
+  PathPanel out;
+  out.scale = p.scale;
+  out.wave = p.wave;
+  out.select = p.select;
+  out.effect = p.effect;
+  out.balance = p.balance;
+  out.vco2_interval = p.vco2_interval;
+  out.fine = p.fine;
+  out.tuning = p.tuning;
+  out.high_pass = p.high_pass;
+  out.low_pass = p.low_pass;
+  out.high_pass_offset = p.high_pass_offset;
+  out.low_pass_offset = p.low_pass_offset;
+  out.stop = p.stop;
+  out.reso = p.reso;
+  out.env = p.env;
+  out.vco1_pitch_offset = p.vco1_pitch_offset;
+  return out;
+}
+
+}  // namespace
+
+std::unique_ptr<PolyEngine> PolyEngine::build(double sample_rate, std::string* error) {
+  if (!(sample_rate > 0.0) || !std::isfinite(sample_rate)) {
+    if (error != nullptr) {
+      char text[64];
+      std::snprintf(text, sizeof text, "%g", sample_rate);
+      *error = std::string("sample rate must be positive, not ") + text;
+    }
+    return nullptr;
+  }
+  return std::make_unique<PolyEngine>(Token{}, sample_rate);
+}
+
+PolyEngine::PolyEngine(Token, double sample_rate)
+    : chain_(sample_rate), banks_(make_banks(sample_rate)) {
+  const double cr = sample_rate * 0.03125;
+  // Pitch modulation settles in about 1.3 ms per stage, everything else in 5 ms.
+  const double fast = 1.0 - std::exp(-1.0 / (0.0013 * cr));
+  const double slow = 1.0 - std::exp(-1.0 / (0.005 * cr));
+  for (Smoothers& s : smoothers_) {
+    s.fast = fast;
+    s.slow = slow;
+  }
+  shared_smoothers_.fast = fast;
+  shared_smoothers_.slow = slow;
+  lfo_.rate = cr;
+  repeat_.rate = cr;
+  table_.voice.fill(ZorbelVoice(sample_rate, true));
+  table_.out_gain.fill(1.0);
+  chain_.set_tempo(120.0f);
+  reset();
+}
+
+void PolyEngine::reset() noexcept {
+  alloc_.reset();
+  table_.poly_pressure.fill(0.0);
+  for (SourceValues& s : table_.sources) s.fill(0.0);
+  table_.gate.fill(false);
+  table_.retrigger.fill(false);
+  table_.snap.fill(false);
+  table_.start_phase.fill(std::nullopt);
+  table_.out_gain.fill(1.0);
+  mod_wheel_ = 0.0;
+  channel_pressure_ = 0.0;
+  lfo_.reset();
+  repeat_.reset();
+  for (ZorbelVoice& v : table_.voice) v.reset();
+  for (PathBank& b : banks_) b.reset();
+  const DestValues zero{};
+  for (Smoothers& s : smoothers_) s.snap(zero);
+  shared_smoothers_.snap(zero);
+  for (SourceValues& s : last_sources_) s.fill(0.0);
+  control_countdown_ = 0;
+  mix_mono_ = mix_left_ = mix_right_ = 0.0;
+  chain_.reset();
+}
+
+void PolyEngine::set_tempo(double bpm) noexcept {
+  tempo_ = bpm > 0.0 && std::isfinite(bpm) ? bpm : 120.0;
+  chain_.set_tempo(static_cast<float>(tempo_));
+}
+
+void PolyEngine::set_param(uint32_t index, float value) noexcept {
+  // The shell clamps every value to its row; a non-finite one can only come from a broken
+  // caller and would poison the mix, so the previous setting stays.
+  if (!std::isfinite(value)) return;
+  if (apply_panel(panel_, index, value)) return;
+  if (chain_.set_param(index, value)) return;
+  switch (index) {
+    case row::SYNC: repeat_sync_ = toggle_on(value); break;
+    case row::GAIN: gain_ = value; break;
+    case row::WIDTH: stack_.width = static_cast<uint8_t>(choice_index(value, MAX_WIDTH - 1) + 1); break;
+    case row::MODE: stack_.solo = toggle_on(value); break;
+    case row::LEGATO: stack_.legato = toggle_on(value); break;
+    case row::DETUNE: stack_.detune = value; break;
+    case row::SPREAD: stack_.spread = value; break;
+    case row::PHASE: stack_.phase = value; break;
+    case row::DIST: stack_.distribution = static_cast<Distribution>(choice_index(value, 2)); break;
+    default:
+      if (index >= row::MOD_FIRST && index <= row::MOD_LAST) {
+        const uint32_t offset = index - row::MOD_FIRST;
+        matrix_.slots[offset / 7].set(offset % 7, value);
+      }
+      break;  // "Fix" and unknown rows change nothing
+  }
+}
+
+void PolyEngine::note(const weftline_bridge::NoteEvent& event) noexcept {
+  using namespace weftline_bridge;
+  if (const auto* on = std::get_if<NoteOn>(&event)) {
+    if (on->key < 128) note_on(on->key, on->velocity);
+  } else if (const auto* off = std::get_if<NoteOff>(&event)) {
+    if (off->key < 128) alloc_.note_off(table_, off->key);
+  } else if (const auto* bend = std::get_if<PitchBend>(&event)) {
+    const float b = std::isnan(bend->bend) ? 0.0f : std::clamp(bend->bend, -1.0f, 1.0f);
+    bend_ = 2.0 * b;
+  } else if (const auto* m = std::get_if<Midi>(&event)) {
+    midi(m->status, m->data1 & 0x7F, m->data2 & 0x7F);
+  }
+}
+
+void PolyEngine::note_on(uint8_t key, float velocity) noexcept {
+  alloc_.free_silent(table_);
+  alloc_.clear_sustained(key);
+  const double v = std::isnan(velocity) ? 0.0 : std::clamp(static_cast<double>(velocity), 0.0, 1.0);
+  alloc_.note_on(table_, stack_, key, v);
+  apply_start_phases();
+}
+
+void PolyEngine::apply_start_phases() noexcept {
+  for (int v = 0; v < VOICES; ++v) {
+    if (table_.start_phase[v]) {
+      banks_[v / LANES].set_phases(v % LANES, *table_.start_phase[v]);
+      table_.start_phase[v].reset();
+    }
+  }
+}
+
+void PolyEngine::midi(uint8_t status, uint8_t data1, uint8_t data2) noexcept {
+  switch (status & 0xF0) {
+    case 0xA0:
+      for (int v = 0; v < VOICES; ++v) {
+        if (alloc_.state(v) == VoiceState::Held && alloc_.key(v) == data1) {
+          table_.poly_pressure[v] = data2 / 127.0;
+        }
+      }
+      break;
+    case 0xB0:
+      if (data1 == 1) mod_wheel_ = data2 / 127.0;
+      if (data1 == 64) alloc_.set_pedal(table_, data2 >= 64);
+      break;
+    case 0xD0: channel_pressure_ = data1 / 127.0; break;
+    default: break;
+  }
+}
+
+void PolyEngine::update_block_sources() noexcept {
+  for (int v = 0; v < VOICES; ++v) {
+    const double k = alloc_.key(v);
+    const double p = alloc_.position(v);
+    pitch_[v] = (k - 36.0 + bend_) / 12.0 + stack_.detune * p / 1200.0;
+    SourceValues& s = table_.sources[v];
+    s[source::KEY] = (k - 60.0) / 12.0;
+    s[source::MOD_WHEEL] = mod_wheel_;
+    s[source::AFTERTOUCH] = std::fmax(channel_pressure_, table_.poly_pressure[v]);
+    s[source::SPREAD] = stack_.spread * p;
+    s[source::STACK_POS] = p;
+    s[source::PITCH_BEND] = bend_ / 2.0;
+    s[source::CONSTANT] = 1.0;
+  }
+}
+
+// audio thread
+void PolyEngine::process(weftline_bridge::Channels channels) noexcept {
+  panel_.synced_repeat_hz = repeat_sync_ ? synced_hz(panel_.repeat_speed, tempo_) : 0.0;
+  update_block_sources();
+  chain_.update();
+
+  const size_t n = channels.empty() ? 0 : channels[0].size();
+  for (size_t done = 0; done < n;) {
+    const int m = static_cast<int>(std::min<size_t>(CHUNK, n - done));
+    double left[CHUNK] = {}, right[CHUNK] = {}, mono[CHUNK] = {};
+    float out_left[CHUNK], out_right[CHUNK], out_mono[CHUNK];
+    render_chunk(left, right, mono, m);
+    chain_.process(left, right, mono, gain_, out_left, out_right, out_mono, m);
+    for (size_t c = 0; c < channels.size(); ++c) {
+      const float* from = channels.size() == 1 ? out_mono : c == 0 ? out_left : c == 1 ? out_right : out_mono;
+      const std::span<float> to = channels[c];
+      const size_t count = to.size() > done ? std::min<size_t>(m, to.size() - done) : 0;
+      std::copy_n(from, count, to.data() + done);
+    }
+    done += m;
+  }
+
+  alloc_.free_silent(table_);
+}
+
+void PolyEngine::render_chunk(double* left, double* right, double* mono, int frames) noexcept {
+  for (int i = 0; i < frames; ++i) {
+    for (int v = 0; v < VOICES; ++v) table_.voice[v].transfer_gate(table_.gate[v], table_.retrigger[v]);
+
+    if (control_countdown_ > 0) {
+      --control_countdown_;
+    } else {
+      control_countdown_ = CONTROL_PERIOD - 1;
+      control_tick();
+    }
+
+    double m = 0.0, l = 0.0, r = 0.0;
+    for (int b = 0; b < BANKS; ++b) {
+      ZorbelVoice* voice = &table_.voice[b * LANES];
+      if (voice->bank_idle()) {
+        for (int lane = 0; lane < LANES; ++lane) voice[lane].advance_ramps();
+        continue;
+      }
+      const Lanes s = banks_[b].render();
+      for (int lane = 0; lane < LANES; ++lane) {
+        voice[lane].advance_ramps();
+        const double x = static_cast<double>(s[lane]) * table_.out_gain[b * LANES + lane];
+        m += x;
+        l += x * voice[lane].left_gain();
+        r += x * voice[lane].right_gain();
+      }
+    }
+    mix_mono_ = m * 0.25;
+    mix_left_ = l * 0.25;
+    mix_right_ = r * 0.25;
+
+    const double g = chain_.advance_trim();
+    left[i] = mix_left_ * g;
+    right[i] = mix_right_ * g;
+    mono[i] = mix_mono_ * g;
+    table_.retrigger.fill(false);
+  }
+}
+
+double PolyEngine::chorus_lfo(int v) const noexcept {
+  const double phi = banks_[v / LANES].chorus_phase(v % LANES);
+  return 1.0 - 2.0 * std::fabs((phi - 2147483648.0) / 2147483648.0);
+}
+
+void PolyEngine::control_tick() noexcept {
+  ++control_ticks_;
+
+  SourceValues shared{};
+  shared[source::LFO] = lfo_.output;
+  shared[source::MOD_WHEEL] = mod_wheel_;
+  shared[source::PITCH_BEND] = bend_ / 2.0;
+  shared[source::CONSTANT] = 1.0;
+  const DestValues& shared_mod = shared_smoothers_.tick(matrix_.evaluate_shared(shared));
+
+  bool any_rise = false;
+  bool any_gate = false;
+  for (const ZorbelVoice& v : table_.voice) {
+    any_rise |= v.gate_rise();
+    any_gate |= v.gate();
+  }
+
+  RepeatSettings repeat{panel_.repeat_speed, panel_.synced_repeat_hz};
+  const double rate_mod = shared_mod[dest::REPEAT_RATE];
+  if (rate_mod != 0.0) {
+    repeat.speed += rate_mod;
+    if (repeat.synced_hz > 0.0) {
+      repeat.synced_hz = synced_hz(std::clamp(repeat.speed, 0.0, 1.0), tempo_);
+    }
+  }
+  repeat_.tick(any_rise, any_gate, repeat);
+
+  if (panel_.repeat_on && repeat_.repeat_fired) {
+    for (int v = 0; v < VOICES; ++v) table_.sources[v][source::SAMPLE_HOLD] = alloc_.draw_sample_hold(v);
+  }
+
+  const double lfo = lfo_.tick(panel_.vibrato_speed + shared_mod[dest::VIBRATO_SPEED]);
+  const bool shapes = matrix_.shapes_envelope();
+  const VoiceContext ctx{lfo, repeat_.repeat_gate, repeat_.repeat_fired};
+
+  for (int v = 0; v < VOICES; ++v) {
+    ZorbelVoice& voice = table_.voice[v];
+    const double voice_index = v / 19.0;
+    const double chorus = chorus_lfo(v);
+
+    DestValues pre;
+    if (shapes) {
+      SourceValues s = table_.sources[v];
+      s[source::ENV] = last_sources_[v][source::ENV];
+      s[source::GATE] = last_sources_[v][source::GATE];
+      s[source::DELAY] = last_sources_[v][source::DELAY];
+      s[source::LFO] = lfo;
+      s[source::VOICE_INDEX] = voice_index;
+      s[source::CHORUS_LFO] = chorus;
+      pre = matrix_.evaluate(s, voice.in_scope());
+    }
+    voice.tick(ctx, panel_, shapes ? &pre : nullptr, pitch_[v]);
+
+    SourceValues& s = last_sources_[v];
+    s = table_.sources[v];
+    s[source::ENV] = voice.envelope_level();
+    s[source::LFO] = lfo;
+    s[source::GATE] = voice.gate_out() ? 1.0 : 0.0;
+    s[source::VOICE_INDEX] = voice_index;
+    s[source::DELAY] = voice.delay_ramp();
+    s[source::CHORUS_LFO] = chorus;
+    const DestValues targets = matrix_.evaluate(s, voice.in_scope());
+
+    const bool snapped = table_.snap[v];
+    if (snapped) {
+      table_.snap[v] = false;
+      smoothers_[v].snap(targets);
+    } else {
+      smoothers_[v].tick(targets);
+    }
+    const LaneControls c = voice.apply(ctx, smoothers_[v].out, snapped, panel_);
+    banks_[v / LANES].control(v % LANES, lane_panel(c.panel), c.pitch, c.vco2_mod, c.cutoff_vib,
+                              c.env, c.amp);
+  }
+
+  track_bank_idle();
+  align_chorus_phases();
+}
+
+void PolyEngine::track_bank_idle() noexcept {
+  for (int b = 0; b < BANKS; ++b) {
+    ZorbelVoice* voice = &table_.voice[b * LANES];
+    bool all_idle = true;
+    for (int lane = 0; lane < LANES; ++lane) all_idle &= voice[lane].idle();
+    for (int lane = 0; lane < LANES; ++lane) voice[lane].set_bank_idle(all_idle);
+  }
+}
+
+// Chorus waves of banks that wake up join the phase of the banks already running, so all
+// chorus-wave voices move together.
+void PolyEngine::align_chorus_phases() noexcept {
+  int source = -1;
+  int first_woke = -1;
+  for (int v = 0; v < VOICES; ++v) {
+    const ZorbelVoice& voice = table_.voice[v];
+    if (voice.bank_woke()) {
+      if (first_woke < 0) first_woke = v;
+    } else if (!voice.bank_idle() && source < 0) {
+      source = v;
+    }
+  }
+  if (first_woke < 0) return;
+  if (source < 0) source = first_woke;
+  const uint32_t phase = banks_[source / LANES].chorus_phase(source % LANES);
+  for (int b = 0; b < BANKS; ++b) {
+    if (!table_.voice[b * LANES].bank_woke()) continue;
+    for (int lane = 0; lane < LANES; ++lane) banks_[b].set_chorus_phase(lane, phase);
+  }
+}
+
+void PolyEngine::meters(weftline_bridge::MeterSink& sink) noexcept {
+  const auto [left, right] = chain_.take_peak();
+  sink.report(0, left, right);
+  const float level = static_cast<float>(chain_.level());
+  sink.report(1, level, level);
+}
+
+}  // namespace zorbel_engine
