@@ -48,7 +48,8 @@ TEST(Link, BothEndsStartAtTheDefaults) {
 
 TEST(Link, QueueHoldsExactlyItsCapacityThenMarksOverflow) {
   Bridge b = bridge_with_frame(defaults(), LINK_CAPACITY, 0);
-  for (uint32_t i = 0; i < LINK_CAPACITY; ++i) b.ui.send(ParamValue{static_cast<uint32_t>(i % ROWS), 0.5f});
+  for (uint32_t i = 0; i < LINK_CAPACITY; ++i)
+    b.ui.send(ParamValue{static_cast<uint32_t>(i % ROWS), 0.5f});
   EXPECT_EQ(b.ui.dropped_events(), 0u);
   EXPECT_FALSE(b.engine.take_overflowed());
 

@@ -34,8 +34,7 @@ class TelemetryTest : public ::testing::Test {
  protected:
   static constexpr std::size_t BASE = 3;  // every index must be relative to the base
 
-  TelemetryTest()
-      : words(BASE + telemetry_word_count(0)), tap(words, BASE), reader(words, BASE) {}
+  TelemetryTest() : words(BASE + telemetry_word_count(0)), tap(words, BASE), reader(words, BASE) {}
 
   uint32_t word(std::size_t i) const { return words[BASE + i].load(); }
   float word_float(std::size_t i) const { return words.load_float(BASE + i); }
@@ -119,7 +118,8 @@ TEST_F(TelemetryTest, BlockWithoutChannelsStillRecordsMeters) {
   tap.write_block(engine, {}, 0);
 
   for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(word(i), before[i]) << "word " << i;
-  for (std::size_t i = 0; i < SCOPE_LEN; ++i) ASSERT_EQ(word_float(WORD_SCOPE + i), scope_before[i]);
+  for (std::size_t i = 0; i < SCOPE_LEN; ++i)
+    ASSERT_EQ(word_float(WORD_SCOPE + i), scope_before[i]);
   EXPECT_EQ(engine.meter_calls, 2);
   const auto slot1 = reader.take_engine_peaks(1);
   EXPECT_EQ(slot1[0], 0.25f);

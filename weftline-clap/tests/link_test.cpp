@@ -30,7 +30,8 @@ constexpr uint32_t ROWS = 117;
 std::vector<ParamSpec> make_table(uint32_t rows = ROWS) {
   std::vector<ParamSpec> table;
   for (uint32_t r = 0; r < rows; ++r)
-    table.push_back(ParamSpec::continuous("P", 0.0f, 1.0f, 0.005f * static_cast<float>(r)).id(r + 1));
+    table.push_back(
+        ParamSpec::continuous("P", 0.0f, 1.0f, 0.005f * static_cast<float>(r)).id(r + 1));
   return table;
 }
 
@@ -108,10 +109,12 @@ struct Output {
 
 class LinkTest : public ::testing::Test {
  protected:
-  LinkTest() : table(make_table()), engine(ROWS), parts(make_parts()), link(std::move(parts.engine)) {}
+  LinkTest()
+      : table(make_table()), engine(ROWS), parts(make_parts()), link(std::move(parts.engine)) {}
 
   weftline_bridge::Bridge make_parts() {
-    return weftline_bridge::bridge_with_frame(defaults_of(table), weftline_bridge::LINK_CAPACITY, 0);
+    return weftline_bridge::bridge_with_frame(defaults_of(table), weftline_bridge::LINK_CAPACITY,
+                                              0);
   }
   void drain() { link.ui_to_host(table, &out.queue, &engine); }
   weftline_bridge::UiLink& ui() { return parts.ui; }
@@ -172,7 +175,8 @@ TEST_F(LinkTest, GesturesOpenOnceAndCloseOnce) {
       {"double begin", {GestureBegin{2}, GestureBegin{2}, GestureEnd{2}}, "b3 e3"},
       {"end without begin", {GestureEnd{2}}, ""},
       {"double end", {GestureBegin{2}, GestureEnd{2}, GestureEnd{2}}, "b3 e3"},
-      {"interleaved rows", {GestureBegin{0}, GestureBegin{1}, GestureEnd{0}, GestureEnd{1}},
+      {"interleaved rows",
+       {GestureBegin{0}, GestureBegin{1}, GestureEnd{0}, GestureEnd{1}},
        "b1 b2 e1 e2"},
       {"values inside", {GestureBegin{6}, ParamValue{6, 0.1f}, GestureEnd{6}}, "b7 v7 e7"},
       {"unknown rows", {GestureBegin{ROWS}, ParamValue{ROWS + 5, 1.0f}, GestureEnd{ROWS}}, ""},
@@ -258,7 +262,7 @@ TEST_F(LinkTest, ShowPageFillsSlotsZeroToSevenOnly) {
   ui().send(PresetLoaded{});
   drain();
   for (std::size_t g = 0; g < PAGE_SLOTS; ++g) {
-    const std::optional<uint16_t> want = g == 3 ? std::optional<uint16_t>(2)
+    const std::optional<uint16_t> want = g == 3   ? std::optional<uint16_t>(2)
                                          : g == 7 ? std::optional<uint16_t>(11)
                                                   : std::nullopt;
     EXPECT_EQ(link.page(g), want) << "group " << g;
@@ -306,13 +310,13 @@ TEST_F(LinkTest, AudioSidePathsAllocateNothing) {
                                          std::span<float>(samples.data() + 256, 256)};
   const std::vector<float> snapshot = defaults_of(table);
   alloc_counter::Watch watch;
-  drain();                    // overflow path
+  drain();  // overflow path
   ui().load(snapshot);
-  drain();                    // load path
+  drain();  // load path
   ui().send(ParamValue{2, 0.1f});
   ui().send(GestureBegin{2});
   ui().send(ShowPage{1, 1});
-  drain();                    // plain events
+  drain();  // plain events
   link.publish_host(4, 0.9f);
   link.write_telemetry(engine, channels, 2);
   (void)link.seed(0);
@@ -396,8 +400,12 @@ TEST(LinkStress, ProducerAndConsumerThreadsLoseNoValue) {
   for (uint32_t i = 0; i < STRESS_EVENTS; ++i) {
     const uint32_t row = (i * 7) % ROWS;
     switch (i % 8) {
-      case 0: ui.send(GestureBegin{row}); break;
-      case 5: ui.send(GestureEnd{(row + ROWS - 35) % ROWS}); break;
+      case 0:
+        ui.send(GestureBegin{row});
+        break;
+      case 5:
+        ui.send(GestureEnd{(row + ROWS - 35) % ROWS});
+        break;
       default:
         sent[row] = static_cast<float>(i) / static_cast<float>(STRESS_EVENTS);
         ui.send(ParamValue{row, sent[row]});

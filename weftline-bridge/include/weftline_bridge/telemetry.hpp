@@ -18,16 +18,16 @@ namespace weftline_bridge {
 inline constexpr uint32_t MAX_FRAME = 65536;
 
 // Word layout, relative to the telemetry base.
-inline constexpr std::size_t WORD_FRAMES = 0;         // frames written so far, wrapping u32
-inline constexpr std::size_t WORD_CHANNELS = 1;       // channel count of the last block with channels
-inline constexpr std::size_t WORD_PEAKS = 2;          // 2 words: output peak per channel
-inline constexpr std::size_t WORD_ENGINE_PEAKS = 4;   // 2 words per engine meter slot
+inline constexpr std::size_t WORD_FRAMES = 0;    // frames written so far, wrapping u32
+inline constexpr std::size_t WORD_CHANNELS = 1;  // channel count of the last block with channels
+inline constexpr std::size_t WORD_PEAKS = 2;     // 2 words: output peak per channel
+inline constexpr std::size_t WORD_ENGINE_PEAKS = 4;  // 2 words per engine meter slot
 inline constexpr std::size_t ENGINE_METER_SLOTS = 4;
 inline constexpr std::size_t WORD_ENGINE_VALUES = 12;
 inline constexpr std::size_t ENGINE_VALUE_COUNT = 16;
 inline constexpr std::size_t WORD_SCOPE = 28;
-inline constexpr std::size_t SCOPE_LEN = 4096;        // a power of two: the ring survives u32 wrap
-inline constexpr std::size_t WORD_FRAME_SEQ = 4124;   // 0 = no frame published yet
+inline constexpr std::size_t SCOPE_LEN = 4096;       // a power of two: the ring survives u32 wrap
+inline constexpr std::size_t WORD_FRAME_SEQ = 4124;  // 0 = no frame published yet
 inline constexpr std::size_t WORD_FRAME_SIZE = 4125;
 inline constexpr std::size_t WORD_FRAME_BUFFERS = 4126;  // two buffers of (length, F data words)
 inline constexpr std::size_t TELEMETRY_FIXED_WORDS = 4128;
