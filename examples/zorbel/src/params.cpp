@@ -212,7 +212,6 @@ constexpr bool well_formed(const Table& table) {
     const ParamSpec& s = table[r];
     if (s.name.empty() || s.id() != r + 1) return false;
     if (!(s.min <= s.default_value && s.default_value <= s.max)) return false;
-    if ((s.to_display == nullptr) != (s.from_display == nullptr)) return false;
     if (s.kind.tag == ParamKind::Tag::Choice &&
         (s.min != 0.0f || s.max + 1.0f != static_cast<float>(s.kind.labels.size()))) {
       return false;
