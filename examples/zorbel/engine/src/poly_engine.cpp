@@ -88,6 +88,7 @@ void PolyEngine::reset() noexcept {
   shared_smoothers_.snap(zero);
   for (SourceValues& s : last_sources_) s.fill(0.0);
   control_countdown_ = 0;
+  gate_frames_ = 2;
   mix_mono_ = mix_left_ = mix_right_ = 0.0;
   chain_.reset();
 }
@@ -124,6 +125,7 @@ void PolyEngine::set_param(uint32_t index, float value) noexcept {
 
 void PolyEngine::note(const weftline_bridge::NoteEvent& event) noexcept {
   using namespace weftline_bridge;
+  gate_frames_ = 2;
   if (const auto* on = std::get_if<NoteOn>(&event)) {
     if (on->key < 128) note_on(on->key, on->velocity);
   } else if (const auto* off = std::get_if<NoteOff>(&event)) {
@@ -214,7 +216,13 @@ void PolyEngine::process(weftline_bridge::Channels channels) noexcept {
 
 void PolyEngine::render_chunk(double* left, double* right, double* mono, int frames) noexcept {
   for (int i = 0; i < frames; ++i) {
-    for (int v = 0; v < VOICES; ++v) table_.voice[v].transfer_gate(table_.gate[v], table_.retrigger[v]);
+    // Gates and pulses change only at note events: the first frame after one transfers them, the
+    // second clears the voices' retrigger levels, and later frames would change nothing.
+    if (gate_frames_ > 0) {
+      for (int v = 0; v < VOICES; ++v) {
+        table_.voice[v].transfer_gate(table_.gate[v], table_.retrigger[v]);
+      }
+    }
 
     if (control_countdown_ > 0) {
       --control_countdown_;
@@ -226,10 +234,9 @@ void PolyEngine::render_chunk(double* left, double* right, double* mono, int fra
     double m = 0.0, l = 0.0, r = 0.0;
     for (int b = 0; b < BANKS; ++b) {
       ZorbelVoice* voice = &table_.voice[b * LANES];
-      if (voice->bank_idle()) {
-        for (int lane = 0; lane < LANES; ++lane) voice[lane].advance_ramps();
-        continue;
-      }
+      // An idle bank contributes silence. Its voices' ramps need not move either: every tick
+      // restarts them from their previous targets, and a bank only wakes at a tick.
+      if (voice->bank_idle()) continue;
       const Lanes s = banks_[b].render();
       for (int lane = 0; lane < LANES; ++lane) {
         voice[lane].advance_ramps();
@@ -247,7 +254,10 @@ void PolyEngine::render_chunk(double* left, double* right, double* mono, int fra
     left[i] = mix_left_ * g;
     right[i] = mix_right_ * g;
     mono[i] = mix_mono_ * g;
-    table_.retrigger.fill(false);
+    if (gate_frames_ > 0) {
+      --gate_frames_;
+      table_.retrigger.fill(false);
+    }
   }
 }
 

@@ -245,6 +245,74 @@ TEST(PolyEngine, IdleEngineIsSilentAndRunsNoBank) {
   for (int b = 0; b < BANKS; ++b) EXPECT_FALSE(e->bank_running(b));
 }
 
+TEST(PolyEngine, SoloLegatoMovesThePitchWithoutRestartingTheEnvelope) {
+  auto e = engine();
+  e->set_param(row::MODE, 1.0f);
+  e->set_param(row::LEGATO, 1.0f);
+  e->set_param(row::ATTACK, 0.5f);  // 45 ms: a restart would be visible
+  e->note(NoteOn{0, 60, 1.0f});
+  render(*e, 960);
+  const double level = e->voices().voice[0].envelope_level();
+  e->note(NoteOn{0, 64, 1.0f});
+  render(*e, 32);
+  EXPECT_NEAR(e->pitch(0), (64 - 36) / 12.0, 1e-12);
+  EXPECT_GT(e->voices().voice[0].envelope_level(), level) << "still rising, not restarted";
+  e->note(NoteOff{0, 64, 0.0f});
+  render(*e, 32);
+  EXPECT_NEAR(e->pitch(0), (60 - 36) / 12.0, 1e-12);
+  EXPECT_EQ(e->allocation().sounding(), 1);
+  e->note(NoteOff{0, 60, 0.0f});
+  EXPECT_EQ(e->allocation().state(0), VoiceState::Released);
+}
+
+TEST(PolyEngine, MidiControllersReachTheirSources) {
+  auto e = engine();
+  e->note(NoteOn{0, 60, 1.0f});
+  e->note(NoteOn{0, 62, 1.0f});
+  e->note(Midi{0xB3, 1, 127});        // mod wheel, any channel
+  e->note(Midi{0xA0, 62, 0x80 | 64});  // poly pressure, data masked to 7 bits
+  e->note(Midi{0xD0, 32, 0});          // channel pressure
+  render(*e, 64);
+  EXPECT_DOUBLE_EQ(e->last_sources(0)[source::MOD_WHEEL], 1.0);
+  EXPECT_DOUBLE_EQ(e->last_sources(0)[source::AFTERTOUCH], 32 / 127.0);
+  EXPECT_DOUBLE_EQ(e->last_sources(1)[source::AFTERTOUCH], 64 / 127.0);
+
+  // Sustain pedal: keys released while it is down sound on until it comes up.
+  e->note(Midi{0xB0, 64, 127});
+  e->note(NoteOff{0, 60, 0.0f});
+  EXPECT_EQ(e->allocation().state(0), VoiceState::Held);
+  e->note(Midi{0xB0, 64, 0});
+  EXPECT_EQ(e->allocation().state(0), VoiceState::Released);
+  EXPECT_EQ(e->allocation().state(1), VoiceState::Held);
+}
+
+TEST(PolyEngine, VelocityToAmpReplacesTheEnvelope) {
+  auto e = engine();
+  const uint32_t slot2 = row::MOD_FIRST + 7;
+  e->set_param(slot2 + 0, 1.0f);  // On
+  e->set_param(slot2 + 1, 2.0f);  // Velocity
+  e->set_param(slot2 + 2, 7.0f);  // Amp
+  e->set_param(slot2 + 6, 1.0f);  // Depth
+  e->set_param(row::ATTACK, 1.0f);  // the envelope alone would still be near 0
+  e->note(NoteOn{0, 60, 0.6f});
+  render(*e, 320);
+  EXPECT_DOUBLE_EQ(e->voices().voice[0].amp(), 0.6f);
+  EXPECT_LT(e->voices().voice[0].envelope_level(), 0.1);
+}
+
+TEST(PolyEngine, RepeatClockRedrawsSampleAndHold) {
+  auto e = engine();
+  e->set_param(row::REPEAT, 1.0f);
+  e->set_param(row::REPEAT_SPEED, 1.0f);  // 25 Hz
+  e->note(NoteOn{0, 60, 1.0f});
+  render(*e, 64);
+  const double first = e->last_sources(0)[source::SAMPLE_HOLD];
+  render(*e, 4800);  // 0.1 s: two or three more firings
+  EXPECT_NE(e->last_sources(0)[source::SAMPLE_HOLD], first);
+  EXPECT_EQ(e->voices().voice[0].envelope_stage() == EnvStage::Release,
+            !e->voices().voice[0].gate_out());
+}
+
 struct Meters : weftline_bridge::MeterSink {
   float value[4][2] = {};
   void report(unsigned slot, float a, float b) noexcept override {

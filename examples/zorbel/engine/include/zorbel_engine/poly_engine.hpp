@@ -98,6 +98,7 @@ class PolyEngine final : public weftline_bridge::Engine {
   // frame
   double mix_mono_ = 0.0, mix_left_ = 0.0, mix_right_ = 0.0;
   uint32_t control_countdown_ = 0;
+  int gate_frames_ = 2;  // frames that still need the gate transfer
   uint64_t control_ticks_ = 0;
   double tempo_ = 120.0;
   double gain_ = 1.0;
