@@ -212,6 +212,14 @@ TEST(PresetWrite, ExactShape) {
             "p99 = 3\n");
   Preset bare;
   EXPECT_EQ(bare.to_text(TABLE), "# weftline preset\nformat = 1\nname = \n");
+  // Non-numbers are written as words and read back as such.
+  Preset odd;
+  odd.values = {{3, std::numeric_limits<float>::quiet_NaN()}, {4, -std::numeric_limits<float>::infinity()}};
+  EXPECT_EQ(odd.to_text(TABLE),
+            "# weftline preset\nformat = 1\nname = \np3 = nan  # Sustain: Off\np4 = -inf  # Cutoff\n");
+  const Preset back = parsed(odd.to_text(TABLE));
+  EXPECT_TRUE(std::isnan(back.values[0].value));
+  EXPECT_EQ(back.values[1].value, -std::numeric_limits<float>::infinity());
 }
 
 TEST(PresetApply, DefaultsClampingRoundingAndDuplicates) {
