@@ -63,6 +63,17 @@ const std::array<FactoryValue, 8> FACTORY_VALUES = {{
     {"Wiry Kipper", row::REVERB_DECAY, 0.47231302f},
 }};
 
+weftline_model::Preset patch_preset(const weftline::RandomPatch& patch, weftline::Seed seed) {
+  weftline_model::Preset preset;
+  preset.name = patch.name;
+  preset.category = patch.category;
+  preset.comment = "Random " + patch.category + ", seed " + seed.text();
+  for (uint32_t r = 0; r < PARAM_COUNT && r < patch.values.size(); ++r) {
+    if (patch.values[r] != PARAMS[r].default_value) preset.values.push_back({r + 1, patch.values[r]});
+  }
+  return preset;
+}
+
 std::string factory_text(const FactorySeed& entry) {
   const auto seed = weftline::Seed::parse(entry.seed);
   assert(seed.has_value());
@@ -75,15 +86,9 @@ std::string factory_text(const FactorySeed& entry) {
     if (v.name == entry.name) patch.values[v.row] = v.value;
   }
 
-  weftline_model::Preset preset;
+  weftline_model::Preset preset = patch_preset(patch, *seed);
   preset.name = entry.name;
-  preset.category = std::string(entry.category);
   preset.author = std::string(FACTORY_AUTHOR);
-  preset.comment = "Random " + std::string(entry.category) + ", seed " + seed->text();
-  for (uint32_t r = 0; r < PARAM_COUNT; ++r) {
-    if (patch.values[r] != PARAMS[r].default_value)
-      preset.values.push_back({r + 1, patch.values[r]});
-  }
   return preset.to_text(PARAMS);
 }
 

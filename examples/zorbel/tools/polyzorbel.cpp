@@ -12,11 +12,18 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <random>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "weftline/random.hpp"
 #include "weftline_host/plugin.hpp"
+#include "weftline_model/preset.hpp"
+#include "zorbel/factory.hpp"
+#include "zorbel/flavours.hpp"
+#include "zorbel/params.hpp"
 
 namespace fs = std::filesystem;
 using weftline_host::AudioOut;
@@ -34,8 +41,13 @@ const char* const USAGE =
     "\n"
     "commands:\n"
     "  info [--json]            descriptor, ports, latency and every parameter\n"
+    "  presets                  list the factory presets by category\n"
+    "  show NAME                print a factory preset's text\n"
+    "  random [--category NAME] [--seed SEED]\n"
+    "                           print a random patch (of a category, or from a seed) with its seed\n"
     "  render [OPTIONS]         play a MIDI file (or the built-in demo phrase) into a WAV file\n"
     "    --midi FILE.mid        Standard MIDI File to play (tempo changes honoured)\n"
+    "    --preset NAME_OR_FILE  apply a factory preset or a .preset file before playing\n"
     "    -o, --output FILE.wav  output file (default: render.wav)\n"
     "    --rate HZ              sample rate (default: 48000)\n"
     "    --block N              frames per process call (default: 512)\n"
@@ -192,10 +204,95 @@ int cmd_info(Session& s, bool json) {
   return 0;
 }
 
+// ---- presets ----
+
+bool same_ignoring_ascii_case(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+const weftline_model::FactoryPreset* find_factory(std::string_view name) {
+  for (const auto& f : zorbel::FACTORY_PRESETS) {
+    if (same_ignoring_ascii_case(f.name, name)) return &f;
+  }
+  return nullptr;
+}
+
+int cmd_presets() {
+  std::string_view category;
+  for (const auto& f : zorbel::FACTORY_PRESETS) {
+    if (f.category != category) {
+      category = f.category;
+      std::printf("%.*s\n", static_cast<int>(category.size()), category.data());
+    }
+    std::printf("  %.*s\n", static_cast<int>(f.name.size()), f.name.data());
+  }
+  return 0;
+}
+
+int cmd_show(const std::string& name) {
+  const auto* f = find_factory(name);
+  if (!f) fail("no factory preset is named \"" + name + "\" (see polyzorbel presets)");
+  std::fwrite(f->text.data(), 1, f->text.size(), stdout);
+  return 0;
+}
+
+uint32_t flavour_named(const std::string& name) {
+  for (uint32_t i = 0; i < zorbel::FLAVOUR_COUNT; ++i) {
+    if (same_ignoring_ascii_case(zorbel::FLAVOURS[i], name)) return i;
+  }
+  std::string known;
+  for (auto f : zorbel::FLAVOURS) known += " " + std::string(f);
+  fail("unknown category \"" + name + "\"; the categories are:" + known);
+}
+
+int cmd_random(const std::optional<std::string>& category, const std::optional<std::string>& seed_text) {
+  std::optional<uint32_t> flavour;
+  if (category) flavour = flavour_named(*category);
+  weftline::Seed seed;
+  if (seed_text) {
+    const auto parsed = weftline::Seed::parse(*seed_text);
+    if (!parsed) fail("\"" + *seed_text + "\" is not a seed (five characters of 0-9 and A-Z without I, L, O, U)");
+    seed = *parsed;
+    if (flavour && zorbel::flavour_of(seed) != *flavour) {
+      fail("seed " + seed.text() + " makes a " + std::string(zorbel::FLAVOURS[zorbel::flavour_of(seed)]) +
+           " patch, not a " + std::string(zorbel::FLAVOURS[*flavour]) + " one");
+    }
+  } else {
+    std::random_device device;
+    do {
+      seed.value = device() & weftline::Seed::MASK;
+    } while (flavour && zorbel::flavour_of(seed) != *flavour);
+  }
+  weftline::Rng state(seed.rng());
+  const weftline::RandomPatch patch = zorbel::random_sound(state, zorbel::param_defaults());
+  std::fputs(zorbel::patch_preset(patch, seed).to_text(zorbel::PARAMS).c_str(), stdout);
+  return 0;
+}
+
+// The parameter values a preset argument stands for: a .preset file, else a factory name.
+std::vector<float> preset_values(const std::string& name_or_file) {
+  std::string text;
+  if (fs::is_regular_file(name_or_file)) {
+    std::ifstream in(name_or_file, std::ios::binary);
+    text.assign(std::istreambuf_iterator<char>(in), {});
+    if (!in && !in.eof()) fail("cannot read \"" + name_or_file + "\"");
+  } else if (const auto* f = find_factory(name_or_file)) {
+    text = f->text;
+  } else {
+    fail("\"" + name_or_file + "\" is neither a preset file nor a factory preset (see polyzorbel presets)");
+  }
+  auto preset = weftline_model::Preset::parse(text);
+  if (!preset) fail("\"" + name_or_file + "\": " + preset.error());
+  return preset->values_for(zorbel::PARAMS);
+}
+
 // ---- render ----
 
 struct RenderOptions {
   std::optional<std::string> midi;
+  std::optional<std::string> preset;
   std::string output = "render.wav";
   double rate = 48000.0;
   uint32_t block = 512;
@@ -284,6 +381,13 @@ double to_db(double x) { return x > 0.0 ? 20.0 * std::log10(x) : -INFINITY; }
 int cmd_render(Session& s, const RenderOptions& o) {
   Plugin& p = *s.plugin;
   EventList events;
+  if (o.preset) {
+    // Every row, as loading a preset does: rows the preset leaves out return to their defaults.
+    const std::vector<float> values = preset_values(*o.preset);
+    for (uint32_t row = 0; row < values.size(); ++row) {
+      if (const auto id = zorbel::PARAMS[row].id()) events.param(0, *id, values[row]);
+    }
+  }
   for (const auto& assignment : o.params) {
     const auto eq = assignment.find('=');
     if (eq == std::string::npos) fail("--param expects NAME_OR_ID=VALUE, got \"" + assignment + "\"");
@@ -396,6 +500,7 @@ int run(int argc, char** argv) {
     for (; i < args.size(); ++i) {
       const std::string& a = args[i];
       if (a == "--midi") o.midi = value_of(a);
+      else if (a == "--preset") o.preset = value_of(a);
       else if (a == "-o" || a == "--output") o.output = value_of(a);
       else if (a == "--rate") o.rate = parse_number(value_of(a), "sample rate");
       else if (a == "--block") o.block = static_cast<uint32_t>(parse_number(value_of(a), "block size"));
@@ -410,6 +515,23 @@ int run(int argc, char** argv) {
     if (o.tail < 0.0 || o.tail > 600.0) fail("tail must be between 0 and 600 seconds");
     Session s(locate_plugin(plugin_path));
     return cmd_render(s, o);
+  }
+  if (command == "presets") {
+    if (i < args.size()) fail("presets takes no arguments");
+    return cmd_presets();
+  }
+  if (command == "show") {
+    if (i + 1 != args.size()) fail("show needs exactly one preset name");
+    return cmd_show(args[i]);
+  }
+  if (command == "random") {
+    std::optional<std::string> category, seed;
+    for (; i < args.size(); ++i) {
+      if (args[i] == "--category") category = value_of(args[i]);
+      else if (args[i] == "--seed") seed = value_of(args[i]);
+      else fail("unknown option for random: " + args[i]);
+    }
+    return cmd_random(category, seed);
   }
   if (command == "help") {
     std::fputs(USAGE, stdout);

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "weftline/random.hpp"
 #include "weftline_model/preset.hpp"
 
 namespace zorbel {
@@ -35,6 +36,10 @@ struct FactoryValue {
 // In factory order: 10 per category, categories and names in alphabetical order.
 extern const std::array<FactorySeed, FACTORY_COUNT> FACTORY_SEEDS;
 extern const std::array<FactoryValue, 8> FACTORY_VALUES;
+
+// A generated patch as a preset: its name and category, the comment naming flavour and seed, and
+// only the values that differ from the defaults, in id order.
+weftline_model::Preset patch_preset(const weftline::RandomPatch& patch, weftline::Seed seed);
 
 // The text of one factory preset made by the generator: its seed's patch with the entry's name,
 // category and Gain and the published values, listing only values that differ from the defaults.

@@ -95,6 +95,36 @@ TEST_F(ToolTest, RendersTheDemoPhraseWithoutMidi) {
   EXPECT_NE(r.out.find("peak"), std::string::npos);
 }
 
+TEST_F(ToolTest, ListsShowsAndInventsPresets) {
+  const Result list = tool("presets");
+  ASSERT_EQ(list.status, 0) << list.err;
+  EXPECT_EQ(list.out.rfind("Bass\n", 0), 0u);
+  EXPECT_NE(list.out.find("\n  Eerie Muffin\n"), std::string::npos);
+  EXPECT_NE(list.out.find("\nFX\n"), std::string::npos);
+
+  const Result show = tool("show 'eerie muffin'");
+  ASSERT_EQ(show.status, 0) << show.err;
+  EXPECT_EQ(show.out.rfind("# weftline preset\n", 0), 0u);
+  EXPECT_NE(show.out.find("seed WBZ9G"), std::string::npos);
+
+  const Result seeded = tool("random --seed wbz9g");
+  ASSERT_EQ(seeded.status, 0) << seeded.err;
+  EXPECT_NE(seeded.out.find("Random Bass, seed WBZ9G"), std::string::npos);
+  EXPECT_EQ(tool("random --seed WBZ9G").out, seeded.out);  // a seed always makes the same patch
+
+  const Result pad = tool("random --category pad");
+  ASSERT_EQ(pad.status, 0) << pad.err;
+  EXPECT_NE(pad.out.find("Random Pad, seed "), std::string::npos);
+
+  // A random patch written to a file plays back through --preset, as does a factory name.
+  write(dir / "pad.preset", std::vector<unsigned char>(pad.out.begin(), pad.out.end()));
+  for (const std::string& preset : {(dir / "pad.preset").string(), std::string("Eerie Muffin")}) {
+    const Result r = tool(plugin() + "render --preset '" + preset + "' --tail 0 -o '" +
+                          (dir / "p.wav").string() + "'");
+    EXPECT_EQ(r.status, 0) << preset << "\n" << r.err;
+  }
+}
+
 TEST_F(ToolTest, ExplainsItsErrors) {
   write(dir / "garbage.mid", {'M', 'T', 'h', 'd', 1, 2, 3});
   const std::string out = " -o '" + (dir / "x.wav").string() + "'";
@@ -114,6 +144,12 @@ TEST_F(ToolTest, ExplainsItsErrors) {
       {plugin() + "render --rate fast" + out, "invalid sample rate"},
       {plugin() + "render -o /nonexistent-dir/x.wav", "cannot write"},
       {plugin() + "frobnicate", "unknown command"},
+      {"show 'No Such Preset'", "no factory preset is named"},
+      {"random --category Kazoo", "unknown category \"Kazoo\""},
+      {"random --seed 12", "is not a seed"},
+      {"random --seed WBZ9G --category Pad", "makes a Bass patch, not a Pad one"},
+      {plugin() + "render --preset Nope" + out, "neither a preset file nor a factory preset"},
+      {plugin() + "render --preset '" + (dir / "garbage.mid").string() + "'" + out, "garbage.mid\": "},
   };
   for (const Case& c : cases) {
     const Result r = tool(c.args);
