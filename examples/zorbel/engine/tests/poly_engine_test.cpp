@@ -245,6 +245,23 @@ TEST(PolyEngine, IdleEngineIsSilentAndRunsNoBank) {
   for (int b = 0; b < BANKS; ++b) EXPECT_FALSE(e->bank_running(b));
 }
 
+TEST(PolyEngine, NewVoicesSnapTheirModulationAndLaterChangesAreSmoothed) {
+  auto e = engine();
+  e->set_param(row::WIDTH, 1.0f);
+  e->set_param(row::SPREAD, 1.0f);
+  e->note(NoteOn{0, 60, 1.0f});
+  render(*e, 1);
+  EXPECT_DOUBLE_EQ(e->voices().voice[0].left_gain(), std::sqrt(2.0)) << "hard left at once";
+  EXPECT_DOUBLE_EQ(e->voices().voice[0].right_gain(), 0.0);
+
+  e->set_param(row::SPREAD, 0.0f);  // back to the centre, through the 5 ms smoother
+  render(*e, 63);
+  EXPECT_GT(e->voices().voice[0].left_gain(), 1.1);
+  render(*e, 4800);
+  EXPECT_NEAR(e->voices().voice[0].left_gain(), 1.0, 1e-6);
+  EXPECT_NEAR(e->voices().voice[1].right_gain(), 1.0, 1e-6);
+}
+
 TEST(PolyEngine, SoloLegatoMovesThePitchWithoutRestartingTheEnvelope) {
   auto e = engine();
   e->set_param(row::MODE, 1.0f);
