@@ -1,12 +1,6 @@
-// libFuzzer target: reading arbitrary bytes as a preset library and importing it into a memory
-// store, then exporting that store and reading the export back.
+// libFuzzer target: reading arbitrary bytes as a preset library and importing it into a memory store.
 //
-// Build and run (clang):
-//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I weftline-model/include \
-//     -I weftline/include fuzz/library_fuzz.cpp weftline-model/src/*.cpp \
-//     weftline/src/{presets,preset_names,memory_store,library_read,library_import}.cpp \
-//     -o build/library_fuzz
-//   build/library_fuzz -max_len=8192 -max_total_time=300 build/library_corpus
+// Run with scripts/fuzz library [SECONDS]; CTest replays the kept corpus in fuzz/corpus/.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

@@ -1,9 +1,6 @@
 // libFuzzer target: reading arbitrary bytes as a preset text, then writing and re-reading it.
 //
-// Build and run (clang):
-//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I weftline-model/include \
-//     fuzz/preset_fuzz.cpp weftline-model/src/*.cpp -o build/preset_fuzz
-//   build/preset_fuzz -max_len=4096 -max_total_time=300 build/preset_corpus
+// Run with scripts/fuzz preset [SECONDS]; CTest replays the kept corpus in fuzz/corpus/.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
