@@ -41,5 +41,37 @@ TEST(WetLevel, ReportsTheStartOnceAndLandsExactlyOnZero) {
   EXPECT_TRUE(level.active());
 }
 
+TEST(WetLevel, ReachesAFullLevelExactlyEvenWithASlowFade) {
+  for (float time_s : {0.01f, 0.03f, 0.5f}) {
+    WetLevel level;
+    level.coefficient = smoothing_coefficient(time_s, 384000.0f);
+    level.configure(false, 1.0f);
+    level.configure(true, 1.0f);
+    int steps = 0;
+    while (level.current != 1.0f && steps < 10000000) {
+      level.advance();
+      ++steps;
+    }
+    EXPECT_EQ(level.current, 1.0f) << time_s;
+  }
+}
+
+TEST(Glide, ArrivesAtLargeTargetsWithoutJumping) {
+  // A delay time of seconds in samples: the plain one-pole step stalls samples short.
+  float current = 18000.0f;
+  const float target = 96000.0f;
+  const float coefficient = smoothing_coefficient(0.1f, 48000.0f);
+  float largest_step = 0.0f;
+  int steps = 0;
+  while (current != target && steps < 1000000) {
+    const float before = current;
+    glide(current, target, coefficient);
+    if (steps > 48000) largest_step = std::fmax(largest_step, current - before);
+    ++steps;
+  }
+  EXPECT_EQ(current, target);
+  EXPECT_LT(largest_step, 0.01f);  // the last stretch is crept, not jumped
+}
+
 }  // namespace
 }  // namespace ostrel_dsp

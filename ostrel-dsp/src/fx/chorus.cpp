@@ -122,7 +122,7 @@ std::size_t StereoChorus::control(std::size_t n) noexcept {
     delay_s_[0][j] = left;
     delay_s_[1][j] = right;
     level_.advance();
-    const EqualPowerGains gains = equal_power(level_.current);
+    const EqualPowerGains gains = level_.gains();
     dry_gain_[j] = gains.dry;
     wet_gain_[j] = gains.wet * 1.15f;
   }
@@ -136,14 +136,16 @@ void StereoChorus::process_block(std::span<float> left, std::span<float> right) 
   for (std::size_t start = 0; start < n; start += SUB_BLOCK) {
     const std::size_t count = std::min(SUB_BLOCK, n - start);
     const std::size_t run = control(count);
-    for (int c = 0; c < 2; ++c) {
-      float* out = channels[c] + start;
-      ModDelayLine& line = lines_[c];
-      for (std::size_t j = 0; j < run; ++j) {
-        const float dry = out[j];
-        const float wet = line.process(dry + hiss_in_[c][j], delay_s_[c][j]);
-        out[j] = dry * dry_gain_[j] + wet * wet_gain_[j];
-      }
+    // Both lines in one pass: their two long dependency chains then overlap in the CPU.
+    float* out_l = channels[0] + start;
+    float* out_r = channels[1] + start;
+    for (std::size_t j = 0; j < run; ++j) {
+      const float dry_l = out_l[j];
+      const float dry_r = out_r[j];
+      const float wet_l = lines_[0].process(dry_l + hiss_in_[0][j], delay_s_[0][j]);
+      const float wet_r = lines_[1].process(dry_r + hiss_in_[1][j], delay_s_[1][j]);
+      out_l[j] = dry_l * dry_gain_[j] + wet_l * wet_gain_[j];
+      out_r[j] = dry_r * dry_gain_[j] + wet_r * wet_gain_[j];
     }
     if (run < count) return;
   }

@@ -133,7 +133,7 @@ StereoFrame StereoDelay::process(float left, float right) noexcept {
     rings_[1].write(fb[1] + right);
   }
 
-  const EqualPowerGains gains = equal_power(level_.current);
+  const EqualPowerGains gains = level_.gains();
   return {left * gains.dry + taps[0] * gains.wet, right * gains.dry + taps[1] * gains.wet};
 }
 

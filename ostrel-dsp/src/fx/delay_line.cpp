@@ -5,6 +5,8 @@
 #include <cmath>
 #include <complex>
 
+#include "ostrel_dsp/fx/kernel.hpp"
+
 namespace ostrel_dsp {
 
 std::size_t next_power_of_two(std::size_t n) noexcept {
@@ -63,25 +65,6 @@ void ModDelayLine::clear() noexcept {
   output_filter_.clear();
   allpass_ = 0.0f;
   lowpass_ = 0.0f;
-}
-
-// audio thread
-float ModDelayLine::process(float x, float delay_s) noexcept {
-  const float u = input_filter_.process(x);
-  const float v = make_up_ * soft_saturate(drive_ * u);
-  position_ = (position_ + 1) & mask_;
-  buffer_[position_] = v;
-
-  const float max_delay = static_cast<float>(buffer_.size() - 2);
-  const float d = std::fmin(max_delay, std::fmax(0.0f, delay_s * sample_rate_));
-  const uint32_t k = static_cast<uint32_t>(d);
-  const float f = std::fmin(0.999f, std::fmax(0.001f, d - static_cast<float>(k)));
-  const float a = (1.0f - f) / (1.0f + f);
-  allpass_ = a * (buffer_[(position_ - k) & mask_] - allpass_) + buffer_[(position_ - k - 1) & mask_];
-
-  const float o = output_filter_.process(allpass_);
-  lowpass_ += (o - lowpass_) * lowpass_coefficient_;
-  return std::fpclassify(lowpass_) == FP_SUBNORMAL ? 0.0f : lowpass_;
 }
 
 }  // namespace ostrel_dsp

@@ -90,7 +90,7 @@ StereoFrame StereoLimiter::process(float left, float right) noexcept {
   rings_[1][position_] = right;
   const uint32_t written = position_;
   position_ = (position_ + 1) & mask_;
-  const float gain = core_.next(std::fmax(std::fabs(left), std::fabs(right)));
+  const float gain = core_.next(larger(larger(0.0f, std::fabs(left)), std::fabs(right)));
   const uint32_t out = (written - delay_) & mask_;
   return {bound(rings_[0][out] * gain), bound(rings_[1][out] * gain)};
 }

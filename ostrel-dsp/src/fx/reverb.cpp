@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "ostrel_dsp/fx/delay_line.hpp"
 
@@ -18,18 +19,13 @@ constexpr float MOD_DEPTH_SAMPLES = 2.0f;
 // Loop low-pass corner for a damp setting: 20 kHz at 0 down to 500 Hz at 1.
 float damp_hz(float damp) noexcept { return 20000.0f * std::pow(0.025f, limit(damp, 0.0f, 1.0f)); }
 
-// In-place fast Walsh-Hadamard transform of 8 values (Sylvester order, unscaled).
-void hadamard8(float* v) noexcept {
-  for (int span = 1; span < 8; span <<= 1) {
-    for (int i = 0; i < 8; i += 2 * span) {
-      for (int j = i; j < i + span; ++j) {
-        const float a = v[j];
-        const float b = v[j + span];
-        v[j] = a + b;
-        v[j + span] = a - b;
-      }
-    }
-  }
+// Butterflies of the 8-point Walsh-Hadamard transform (Sylvester order, unscaled) that stay
+// inside one half: pairs 1 apart, then 2 apart.
+Lanes hadamard4(Lanes v) noexcept {
+  const Lanes sign1 = {1.0f, -1.0f, 1.0f, -1.0f};
+  v = __builtin_shufflevector(v, v, 0, 0, 2, 2) + __builtin_shufflevector(v, v, 1, 1, 3, 3) * sign1;
+  const Lanes sign2 = {1.0f, 1.0f, -1.0f, -1.0f};
+  return __builtin_shufflevector(v, v, 0, 1, 0, 1) + __builtin_shufflevector(v, v, 2, 3, 2, 3) * sign2;
 }
 
 }  // namespace
@@ -47,7 +43,7 @@ FdnReverb::FdnReverb(float sample_rate)
       phase_increment_(LFO_HZ / sample_rate),
       scale_coefficient_(smoothing_coefficient(0.5f, sample_rate)),
       sample_rate_(sample_rate) {
-  for (std::size_t i = 0; i < LINES; ++i) base_[i] = sample_rate * BASE_S[i];
+  for (std::size_t i = 0; i < LINES; ++i) base_[i / 4][i % 4] = sample_rate * BASE_S[i];
   level_.coefficient = smoothing_coefficient(0.03f, sample_rate);
   clear();
   set_params({.size = 0.5f,
@@ -84,7 +80,7 @@ void FdnReverb::set_params(const ReverbParams& params) noexcept {
 // the size being aimed at, so the decay is right once the size glide has settled.
 void FdnReverb::apply_size_and_decay() noexcept {
   float mean = 0.0f;
-  for (float length : base_) mean += length;
+  for (std::size_t i = 0; i < LINES; ++i) mean += base_[i / 4][i % 4];
   mean /= static_cast<float>(LINES);
   const float decay = std::fmax(decay_s_, 0.1f);
   const float g = std::pow(10.0f, -3.0f * mean * scale_target_ / (decay * sample_rate_));
@@ -94,9 +90,11 @@ void FdnReverb::apply_size_and_decay() noexcept {
 void FdnReverb::clear() noexcept {
   std::fill(ring_.begin(), ring_.end(), 0.0f);
   position_ = 0;
-  damp_state_.fill(0.0f);
+  damp_state_[0] = damp_state_[1] = Lanes{};
   for (HighPass& filter : high_pass_) filter = HighPass{};
-  for (std::size_t i = 0; i < LINES; ++i) phase_[i] = static_cast<float>(i) / LINES;
+  // Each line's wobble a 1/8 cycle on from the previous one.
+  phase_[0] = Lanes{0.0f, 0.125f, 0.25f, 0.375f};
+  phase_[1] = Lanes{0.5f, 0.625f, 0.75f, 0.875f};
 }
 
 void FdnReverb::reset() noexcept {
@@ -116,28 +114,36 @@ StereoFrame FdnReverb::process(float left, float right) noexcept {
   glide(scale_current_, scale_target_, scale_coefficient_);
 
   // Taps, each line's length wobbling by +-2 samples so the modes do not ring.
-  float s[LINES];
+  Lanes taps[2];
   const float scale = scale_current_;
-  for (std::size_t i = 0; i < LINES; ++i) {
-    const float u = phase_[i] - 0.5f;
-    const float y = 16.0f * u * (std::fabs(u) - 0.5f);
-    const float sine = 0.225f * y * (std::fabs(y) - 1.0f) + y;  // ~ sin(2 pi phase)
-    const float d = limit(MOD_DEPTH_SAMPLES * sine + base_[i] * scale, 1.0f, read_limit_);
-    const uint32_t k = static_cast<uint32_t>(d);
-    const float a = ring_[((position_ - k) & frame_mask_) * LINES + i];
-    const float b = ring_[((position_ - k - 1) & frame_mask_) * LINES + i];
-    s[i] = a + (b - a) * (d - static_cast<float>(k));
-    phase_[i] += phase_increment_;
-    if (phase_[i] >= 1.0f) phase_[i] -= 1.0f;
+  for (int h = 0; h < 2; ++h) {
+    const Lanes u = phase_[h] - 0.5f;
+    const Lanes y = 16.0f * u * (lanes_abs(u) - 0.5f);
+    const Lanes sine = 0.225f * y * (lanes_abs(y) - 1.0f) + y;  // ~ sin(2 pi phase)
+    Lanes d = MOD_DEPTH_SAMPLES * sine + base_[h] * scale;
+    d = d < 1.0f ? Lanes{} + 1.0f : d;
+    d = d > read_limit_ ? Lanes{} + read_limit_ : d;
+    const LaneInts k = __builtin_convertvector(d, LaneInts);
+    const Lanes frac = d - __builtin_convertvector(k, Lanes);
+    // Built from scalars rather than lane by lane through memory (a store-forwarding stall).
+    const float* ring = ring_.data() + 4 * h;
+    auto at = [&](int j, uint32_t extra) {
+      const uint32_t age = static_cast<uint32_t>(k[j]) + extra;
+      return ring[((position_ - age) & frame_mask_) * LINES + static_cast<uint32_t>(j)];
+    };
+    const Lanes a = {at(0, 0), at(1, 0), at(2, 0), at(3, 0)};
+    const Lanes b = {at(0, 1), at(1, 1), at(2, 1), at(3, 1)};
+    taps[h] = a + (b - a) * frac;
+    const Lanes next = phase_[h] + phase_increment_;
+    phase_[h] = next >= 1.0f ? next - 1.0f : next;
   }
 
   const float pole = damp_pole_;
-  for (std::size_t i = 0; i < LINES; ++i) {
-    damp_state_[i] = pole * damp_state_[i] + (1.0f - pole) * s[i];
-    s[i] = damp_state_[i];
-  }
+  for (int h = 0; h < 2; ++h) damp_state_[h] = pole * damp_state_[h] + (1.0f - pole) * taps[h];
+  const Lanes s0 = damp_state_[0];
+  const Lanes s1 = damp_state_[1];
 
-  float h[2];
+  float hp[2];
   const float x[2] = {left, right};
   for (int c = 0; c < 2; ++c) {
     HighPass& f = high_pass_[c];
@@ -146,22 +152,25 @@ StereoFrame FdnReverb::process(float left, float right) noexcept {
     const float low = f.ic2 + a2_ * f.ic1 + a3_ * q;
     f.ic1 = 2.0f * band - f.ic1;
     f.ic2 = 2.0f * low - f.ic2;
-    h[c] = x[c] - SQRT2 * band - low;
+    hp[c] = x[c] - SQRT2 * band - low;
   }
 
-  float mixed[LINES];
-  std::copy(s, s + LINES, mixed);
-  hadamard8(mixed);
+  const Lanes m0 = hadamard4(s0);
+  const Lanes m1 = hadamard4(s1);
   // Each input feeds its half of the lines with a sign pattern that keeps the halves decorrelated.
-  const float inject[LINES] = {h[0], -h[0], h[0], h[0], -h[1], h[1], -h[1], -h[1]};
-  position_ = (position_ + 1) & frame_mask_;
-  float* frame = &ring_[position_ * LINES];
+  const Lanes inject0 = Lanes{1.0f, -1.0f, 1.0f, 1.0f} * hp[0];
+  const Lanes inject1 = Lanes{-1.0f, 1.0f, -1.0f, -1.0f} * hp[1];
   const float g = loop_gain_ * INV_SQRT8;
-  for (std::size_t i = 0; i < LINES; ++i) frame[i] = g * mixed[i] + inject[i];
+  position_ = (position_ + 1) & frame_mask_;
+  const Lanes w0 = g * (m0 + m1) + inject0;
+  const Lanes w1 = g * (m0 - m1) + inject1;
+  float* frame = &ring_[position_ * LINES];
+  std::memcpy(frame, &w0, sizeof w0);
+  std::memcpy(frame + 4, &w1, sizeof w1);
 
-  const EqualPowerGains gains = equal_power(level_.current);
-  const float wet_left = 0.5f * (s[0] + s[1] + s[2] + s[3]);
-  const float wet_right = 0.5f * (s[4] + s[5] + s[6] + s[7]);
+  const EqualPowerGains gains = level_.gains();
+  const float wet_left = 0.5f * lanes_sum(s0);
+  const float wet_right = 0.5f * lanes_sum(s1);
   return {left * gains.dry + wet_left * gains.wet, right * gains.dry + wet_right * gains.wet};
 }
 

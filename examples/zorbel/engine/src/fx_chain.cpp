@@ -161,15 +161,17 @@ void FxChain::process(const double* left, const double* right, const double* mon
     delay_.process_block(l, r);
     reverb_.process_block(l, r);
     for (std::size_t i = 0; i < n; ++i) {
-      const double peak = std::fmax(std::fabs(static_cast<double>(out_left[i])),
-                                    std::fabs(static_cast<double>(out_right[i])));
-      level_ = std::fmax(level_ * level_decay_, peak);
+      // NaN samples leave the level alone.
+      level_ = ostrel_dsp::larger(ostrel_dsp::larger(level_ * level_decay_,
+                                                     std::fabs(static_cast<double>(out_left[i]))),
+                                  std::fabs(static_cast<double>(out_right[i])));
       out_left[i] = static_cast<float>(out_left[i] * gain);
       out_right[i] = static_cast<float>(out_right[i] * gain);
     }
   } else {
     for (std::size_t i = 0; i < n; ++i) {
-      level_ = std::fmax(level_ * level_decay_, std::fmax(std::fabs(left[i]), std::fabs(right[i])));
+      level_ = ostrel_dsp::larger(ostrel_dsp::larger(level_ * level_decay_, std::fabs(left[i])),
+                                  std::fabs(right[i]));
       out_left[i] = static_cast<float>(left[i] * gain);
       out_right[i] = static_cast<float>(right[i] * gain);
     }

@@ -2,13 +2,15 @@
 // reconstruction filters, soft saturation and a gentle output low-pass.
 #pragma once
 
+#include <cfloat>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-namespace ostrel_dsp {
+#include "ostrel_dsp/lanes.hpp"
 
-using Lanes = float __attribute__((vector_size(16)));
+namespace ostrel_dsp {
 
 // Four complex one-pole sections summed to a real output: a fourth-order low-pass with unity
 // gain at DC, evaluated as one 4-lane operation per sample.
@@ -84,5 +86,27 @@ class ModDelayLine {
 
 // Smallest power of two >= n (and >= 1).
 std::size_t next_power_of_two(std::size_t n) noexcept;
+
+// audio thread
+inline float ModDelayLine::process(float x, float delay_s) noexcept {
+  const float u = input_filter_.process(x);
+  const float v = make_up_ * soft_saturate(drive_ * u);
+  position_ = (position_ + 1) & mask_;
+  buffer_[position_] = v;
+
+  const float max_delay = static_cast<float>(buffer_.size() - 2);
+  float d = delay_s * sample_rate_;
+  d = d > 0.0f ? (d < max_delay ? d : max_delay) : 0.0f;  // NaN as 0
+  const uint32_t k = static_cast<uint32_t>(d);
+  float f = d - static_cast<float>(k);
+  f = f < 0.001f ? 0.001f : (f > 0.999f ? 0.999f : f);
+  const float a = (1.0f - f) / (1.0f + f);
+  allpass_ = a * (buffer_[(position_ - k) & mask_] - allpass_) + buffer_[(position_ - k - 1) & mask_];
+
+  const float o = output_filter_.process(allpass_);
+  lowpass_ += (o - lowpass_) * lowpass_coefficient_;
+  // A subnormal result is returned as 0 (the state keeps it).
+  return std::fabs(lowpass_) < FLT_MIN ? 0.0f : lowpass_;
+}
 
 }  // namespace ostrel_dsp

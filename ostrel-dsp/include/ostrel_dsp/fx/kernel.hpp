@@ -16,8 +16,15 @@ struct StereoFrame {
 };
 
 // Limits x to [lo, hi]; NaN becomes lo, so a bad setting lands on a safe edge of its range.
+// Written with comparisons so that it compiles to min/max instructions, not library calls.
 inline float limit(float x, float lo, float hi) noexcept {
-  return std::fmin(hi, std::fmax(lo, x));
+  return x > lo ? (x < hi ? x : hi) : lo;
+}
+
+// The larger of a and b, ignoring a NaN b.
+template <class T>
+inline T larger(T a, T b) noexcept {
+  return b > a ? b : a;
 }
 
 // Coefficient of a one-pole smoother with the given time constant (at least one sample).
@@ -26,9 +33,24 @@ inline float smoothing_coefficient(float time_s, float sample_rate) noexcept {
 }
 
 // One step of a one-pole glide that lands exactly on its target once close enough.
+// In single precision a slow glide stalls short of its target once the step falls below half a
+// unit in the last place (about 1.4e-5 below 1 for a 10 ms fade at 48 kHz, several samples for a
+// delay time of seconds); from there it creeps on by one unit per sample so it still arrives.
 inline void glide(float& current, float target, float coefficient) noexcept {
-  current += (target - current) * coefficient;
+  if (current == target) return;
+  const float next = current + (target - current) * coefficient;
+  current = next != current ? next : std::nextafter(current, target);
   if (std::fabs(target - current) < 1e-6f) current = target;
+}
+
+// Equal-power blend of the dry and wet signals for a wet level `current`.
+struct EqualPowerGains {
+  float dry = 1.0f;
+  float wet = 0.0f;
+};
+
+inline EqualPowerGains equal_power(float current) noexcept {
+  return {std::sqrt(1.0f - current), std::sqrt(current)};
 }
 
 // How much of a kernel's processed signal reaches its output. Every kernel fades in and out
@@ -42,6 +64,16 @@ struct WetLevel {
   bool on = false;
   bool initialised = false;
   bool running = false;
+
+  // The equal-power gains for `current`, recomputed only when it moved (two square roots saved
+  // per sample while the level is settled).
+  EqualPowerGains gains() noexcept {
+    if (current != gains_for_) {
+      gains_ = equal_power(current);
+      gains_for_ = current;
+    }
+    return gains_;
+  }
 
   // Takes the settings; the first call after construction or `reset` jumps straight to the
   // target so that nothing fades in at start-up.
@@ -75,17 +107,11 @@ struct WetLevel {
     initialised = false;
     running = false;
   }
-};
 
-// Equal-power blend of the dry and wet signals for a wet level `current`.
-struct EqualPowerGains {
-  float dry = 1.0f;
-  float wet = 0.0f;
+ private:
+  EqualPowerGains gains_;
+  float gains_for_ = 0.0f;
 };
-
-inline EqualPowerGains equal_power(float current) noexcept {
-  return {std::sqrt(1.0f - current), std::sqrt(current)};
-}
 
 // What every effect kernel offers: built for a sample rate (allocating all its memory then),
 // configured by `set_params`, silenced by `clear` (settings kept) or `reset` (also back to the

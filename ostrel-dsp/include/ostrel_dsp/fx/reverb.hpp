@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ostrel_dsp/fx/kernel.hpp"
+#include "ostrel_dsp/lanes.hpp"
 
 namespace ostrel_dsp {
 
@@ -63,12 +64,12 @@ class FdnReverb {
   uint32_t frame_mask_;
   uint32_t position_ = 0;  // most recently written frame
   float read_limit_;
-  // modulation
-  std::array<float, LINES> base_;
-  std::array<float, LINES> phase_{};
+  // per line, lines 0-3 in the first half and 4-7 in the second
+  Lanes base_[2];
+  Lanes phase_[2];
   float phase_increment_;
+  Lanes damp_state_[2];
   // loop
-  std::array<float, LINES> damp_state_{};
   float damp_pole_ = 0.0f;
   float loop_gain_ = 0.0f;
   float decay_s_ = 2.5f;
