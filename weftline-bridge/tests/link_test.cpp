@@ -11,7 +11,7 @@
 namespace weftline_bridge {
 namespace {
 
-using weftline_bridge_test::allocations_during;
+using alloc_counter::allocations_during;
 
 constexpr std::size_t ROWS = 117;
 

@@ -15,7 +15,7 @@
 namespace weftline_bridge {
 namespace {
 
-using weftline_bridge_test::allocations_during;
+using alloc_counter::allocations_during;
 using weftline_bridge_test::FrameWriter;
 using weftline_bridge_test::MeterEngine;
 

@@ -20,4 +20,12 @@ class Watch {
   std::size_t allocations() const { return count.load(); }
 };
 
+// Allocations made while `body` ran.
+template <class Body>
+std::size_t allocations_during(Body&& body) {
+  Watch watch;
+  body();
+  return watch.allocations();
+}
+
 }  // namespace alloc_counter
