@@ -106,6 +106,23 @@ TEST(Bypassable, SwitchingOnCrossFadesFromTheDryInputToTheClearedLimiter) {
   }
 }
 
+TEST(Bypassable, SwitchedOnWhilePlayingReachesFullLevelAndBoundsTheOutput) {
+  for (float rate : {48000.0f, 384000.0f}) {
+    Bypassable<StereoLimiter> limiter = master_limiter(rate);
+    limiter.set_params({.on = false});
+    limiter.set_params({.on = true});
+    std::vector<float> left(static_cast<std::size_t>(rate / 2), 0.3f);
+    std::vector<float> right(left.size(), 0.3f);
+    testing::run(limiter, left, right);
+    EXPECT_EQ(limiter.level().current, 1.0f) << rate;
+    std::vector<float> loud_l(4096, 1e6f);
+    std::vector<float> loud_r(4096, -1e6f);
+    testing::run(limiter, loud_l, loud_r);
+    EXPECT_LE(testing::peak(loud_l), 1.0f) << rate;
+    EXPECT_LE(testing::peak(loud_r), 1.0f) << rate;
+  }
+}
+
 TEST(Bypassable, FadesOutAndThenPassesUntouched) {
   Bypassable<StereoLimiter> limiter = fully_on(RATE);
   limiter.set_params({.on = false});
