@@ -88,7 +88,7 @@ class ModDelayLine {
 std::size_t next_power_of_two(std::size_t n) noexcept;
 
 // audio thread
-inline float ModDelayLine::process(float x, float delay_s) noexcept {
+__attribute__((always_inline)) inline float ModDelayLine::process(float x, float delay_s) noexcept {
   const float u = input_filter_.process(x);
   const float v = make_up_ * soft_saturate(drive_ * u);
   position_ = (position_ + 1) & mask_;
