@@ -41,7 +41,9 @@ int32_t saturate_i32(double x) noexcept {
 
 template <class T>
 BasicPathBank<T>::BasicPathBank(const std::array<AvalancheNoise, COUNT>& noises, double host_rate)
-    : routine_(routine_for(Wave::Sawtooth, Select::Duet)) {
+    : fir_(fir_table<T>()),
+      fir_wide_(fir_table<WideLanes>()),
+      routine_(routine_for(Wave::Sawtooth, Select::Duet, wide_)) {
   noise_.configure(noises);
   set_sample_rate(host_rate);
   reset();
@@ -165,7 +167,7 @@ void BasicPathBank<T>::control(int lane, const PathPanel& panel, double pitch_oc
   const bool fast_chorus = panel.wave == Wave::ChorusII;
   chorus_increment_ = chorus_increment_of(fast_chorus ? 5.0 : 0.8, rate2_);
   chorus_depth_ = fast_chorus ? 0.2f : 0.7f;
-  routine_ = routine_for(panel.wave, panel.select);
+  routine_ = routine_for(panel.wave, panel.select, wide_);
 
   // VCO 2 follows the key at 8' whatever the footage (or stays fixed for Ring Fix).
   Vco2Settings vco2;
@@ -208,17 +210,33 @@ void BasicPathBank<T>::control(int lane, const PathPanel& panel, double pitch_oc
 }
 
 template <class T>
-template <OscKind K, MixKind M>
-T BasicPathBank<T>::run(BasicPathBank& bank) noexcept {
-  const float* h = FIR_COEFFICIENTS.data();
+bool BasicPathBank<T>::wide_supported() noexcept {
+  if constexpr (IS_SCALAR<T>) {
+    return false;
+  } else {
+    return __builtin_cpu_supports("avx");
+  }
+}
+
+template <class T>
+template <OscKind K, MixKind M, bool WIDE>
+[[gnu::always_inline]] inline T BasicPathBank<T>::render_body(BasicPathBank& bank) noexcept {
+  const T* h = bank.fir_.data();
   std::array<OscOut<T>, 2> osc;
   for (OscOut<T>& step : osc) {
     bank.chorus_phase_ += bank.chorus_increment_;
     step = oscillator_step<K>(bank.vco1_, bank.vco2_, bank.chorus_phase_, bank.chorus_depth_);
   }
-  bank.band_vco1_.process_pair(osc[0].vco1, osc[1].vco1, splat<Mask>(-1), h);
-  bank.band_vco2_.process_pair(osc[0].vco2, osc[1].vco2, bank.vco2_path_, h);
-  bank.band_shape_.process_pair(osc[0].shape, osc[1].shape, bank.shape_path_, h);
+  const auto* hp = [&] {
+    if constexpr (WIDE) {
+      return bank.fir_wide_.data();
+    } else {
+      return h;
+    }
+  }();
+  bank.band_vco1_.template process_pair<WIDE>(osc[0].vco1, osc[1].vco1, splat<Mask>(-1), hp);
+  bank.band_vco2_.template process_pair<WIDE>(osc[0].vco2, osc[1].vco2, bank.vco2_path_, hp);
+  bank.band_shape_.template process_pair<WIDE>(osc[0].shape, osc[1].shape, bank.shape_path_, hp);
 
   std::array<T, 2> out;
   for (int i = 0; i < 2; ++i) {
@@ -243,14 +261,41 @@ T BasicPathBank<T>::run(BasicPathBank& bank) noexcept {
     const T z = low_pass_step(bank.low_stage_, y, bank.low_gain_.current);
     out[i] = bank.amp_.current * z;
   }
-  return bank.decimator_.process(out[0], out[1], h);
+  return bank.decimator_.template process<WIDE>(out[0], out[1], h);
 }
 
 template <class T>
-typename BasicPathBank<T>::Routine BasicPathBank<T>::routine_for(Wave wave,
-                                                                 Select select) noexcept {
+template <OscKind K, MixKind M>
+T BasicPathBank<T>::run(BasicPathBank& bank) noexcept {
+  return render_body<K, M, false>(bank);
+}
+
+// Compiled for AVX without FMA: the same operations in the same order, so the same results.
+template <class T>
+template <OscKind K, MixKind M>
+__attribute__((target("avx"))) T BasicPathBank<T>::run_wide(BasicPathBank& bank) noexcept {
+  if constexpr (IS_SCALAR<T>) {
+    return render_body<K, M, false>(bank);
+  } else {
+    return render_body<K, M, true>(bank);
+  }
+}
+
+template <class T>
+typename BasicPathBank<T>::Routine BasicPathBank<T>::routine_for(Wave wave, Select select,
+                                                                 bool wide) noexcept {
   using O = OscKind;
   using X = MixKind;
+  static constexpr Routine WIDE_ROUTINES[4][4] = {
+      {&run_wide<O::Triangle, X::Duet>, &run_wide<O::Triangle, X::Ring>,
+       &run_wide<O::Triangle, X::Pitched>, &run_wide<O::Triangle, X::White>},
+      {&run_wide<O::Square, X::Duet>, &run_wide<O::Square, X::Ring>,
+       &run_wide<O::Square, X::Pitched>, &run_wide<O::Square, X::White>},
+      {&run_wide<O::Sawtooth, X::Duet>, &run_wide<O::Sawtooth, X::Ring>,
+       &run_wide<O::Sawtooth, X::Pitched>, &run_wide<O::Sawtooth, X::White>},
+      {&run_wide<O::Pulse, X::Duet>, &run_wide<O::Pulse, X::Ring>,
+       &run_wide<O::Pulse, X::Pitched>, &run_wide<O::Pulse, X::White>},
+  };
   static constexpr Routine ROUTINES[4][4] = {
       {&run<O::Triangle, X::Duet>, &run<O::Triangle, X::Ring>, &run<O::Triangle, X::Pitched>,
        &run<O::Triangle, X::White>},
@@ -261,7 +306,9 @@ typename BasicPathBank<T>::Routine BasicPathBank<T>::routine_for(Wave wave,
       {&run<O::Pulse, X::Duet>, &run<O::Pulse, X::Ring>, &run<O::Pulse, X::Pitched>,
        &run<O::Pulse, X::White>},
   };
-  return ROUTINES[static_cast<int>(osc_kind(wave))][static_cast<int>(mix_kind(select))];
+  const int o = static_cast<int>(osc_kind(wave));
+  const int x = static_cast<int>(mix_kind(select));
+  return wide ? WIDE_ROUTINES[o][x] : ROUTINES[o][x];
 }
 
 template class BasicPathBank<Lanes>;

@@ -151,8 +151,11 @@ TEST_P(LanesMatchScalar, EveryRoutineRendersEachLaneLikeTheScalarForm) {
     s.pitch_oct = key_pitch(40 + 17 * lane);
     s.amp = 1.0 - 0.2 * lane;
   }
-  PathBank bank(noises, RATE);
+  PathBank bank(noises, RATE);  // the wide FIR routines where the CPU has AVX
   const auto lanes = bank_signal::render(bank, setups, 3000);
+  PathBank plain(noises, RATE);
+  plain.set_wide(false);
+  EXPECT_EQ(bank_signal::render(plain, setups, 3000), lanes);
   for (int lane = 0; lane < LANES; ++lane) {
     ScalarPath scalar({noises[static_cast<size_t>(lane)]}, RATE);
     const auto one = bank_signal::render(scalar, {setups[static_cast<size_t>(lane)]}, 3000)[0];
@@ -176,6 +179,10 @@ TEST(PathBankRoutines, SixteenRoutinesOneForEachWaveformAndMix) {
     for (int s = 0; s < 6; ++s) routines.insert(PathBank::routine_for(Wave(w), Select(s)));
   }
   EXPECT_EQ(routines.size(), 16u);
+  for (int w = 0; w < 5; ++w) {
+    for (int s = 0; s < 6; ++s) routines.insert(PathBank::routine_for(Wave(w), Select(s), true));
+  }
+  EXPECT_EQ(routines.size(), 32u);  // and the same 16 with two-row FIRs
   EXPECT_EQ(PathBank::routine_for(Wave::ChorusI, Select::RingLo),
             PathBank::routine_for(Wave::ChorusII, Select::RingFix));
 }

@@ -104,7 +104,11 @@ class BasicPathBank {
   T render() noexcept { return routine_(*this); }  // audio thread
 
   Routine routine() const noexcept { return routine_; }
-  static Routine routine_for(Wave wave, Select select) noexcept;
+  // wide: the routines whose FIRs run two rows per AVX operation (same results, fewer steps).
+  static Routine routine_for(Wave wave, Select select, bool wide = false) noexcept;
+  // The wide routines are used when the CPU has AVX; tests switch them off to compare.
+  void set_wide(bool on) noexcept { wide_ = on && wide_supported(); }
+  static bool wide_supported() noexcept;
 
   void set_phases(int lane, uint32_t phase) noexcept;  // both oscillators; audio thread
   uint32_t chorus_phase(int lane) const noexcept { return get(chorus_phase_, lane); }
@@ -131,8 +135,12 @@ class BasicPathBank {
     FilterPair filters;
   };
 
+  template <OscKind K, MixKind M, bool WIDE>
+  static T render_body(BasicPathBank& bank) noexcept;
   template <OscKind K, MixKind M>
   static T run(BasicPathBank& bank) noexcept;
+  template <OscKind K, MixKind M>
+  static T run_wide(BasicPathBank& bank) noexcept;
 
   void retarget(Ramp& ramp, RampTarget& target, int lane, float value) noexcept;
   static void retarget(OscState<T>& osc, IncrementTarget& target, int lane, uint32_t value) noexcept;
@@ -151,11 +159,14 @@ class BasicPathBank {
   NoiseBank<T> noise_;
   HostBandBank<T> band_vco1_, band_vco2_, band_shape_;
   DecimatorBank<T> decimator_;
+  std::array<T, FIR_TAPS> fir_{};  // the coefficient table spread over the lanes
+  std::array<WideLanes, FIR_TAPS> fir_wide_{};  // and over two rows of lanes
   Mask vco2_path_{};  // lanes whose mix uses VCO 2
   Mask shape_path_{};  // lanes whose mix uses the VCO 2 shape
   // control-rate state
   std::array<LaneControl, COUNT> lanes_{};
   double rate2_ = 0.0;
+  bool wide_ = wide_supported();
   Routine routine_;
 };
 

@@ -15,9 +15,11 @@ inline constexpr int FIR_TAPS = 85;
 // least 86 dB down from the host Nyquist frequency (0.25) upwards; group delay ~4 steps near DC.
 extern const std::array<float, FIR_TAPS> FIR_COEFFICIENTS;
 
-// Sum of h[k] * rows[k] for k = 0..84, in four interleaved partial sums so the additions pipeline.
-template <class T>
-inline T fir_sum(const T* rows, const float* h) noexcept {
+// Sum of h[k] * rows[k] for k = 0..84, in four interleaved partial sums so the additions
+// pipeline. H is float (one table for every lane) or the lane type (the table spread per lane,
+// which saves a broadcast per tap).
+template <class T, class H>
+inline T fir_sum(const T* rows, const H* h) noexcept {
   T acc0{}, acc1{}, acc2{}, acc3{};
   int k = 0;
   for (; k + 4 <= FIR_TAPS; k += 4) {
@@ -28,6 +30,90 @@ inline T fir_sum(const T* rows, const float* h) noexcept {
   }
   for (; k < FIR_TAPS; ++k) acc0 += rows[k] * h[k];
   return (acc0 + acc1) + (acc2 + acc3);
+}
+
+// The sums for the newest row (b) and the one before it (a) in one pass: the same values as two
+// fir_sum calls, sharing the loads.
+template <class T, class H>
+inline void fir_sum_pair(const T* rows, const H* h, T& a, T& b) noexcept {
+  T b0{}, b1{}, b2{}, b3{}, a0{}, a1{}, a2{}, a3{};
+  int k = 0;
+  for (; k + 4 <= FIR_TAPS; k += 4) {
+    b0 += rows[k] * h[k];
+    a0 += rows[k + 1] * h[k];
+    b1 += rows[k + 1] * h[k + 1];
+    a1 += rows[k + 2] * h[k + 1];
+    b2 += rows[k + 2] * h[k + 2];
+    a2 += rows[k + 3] * h[k + 2];
+    b3 += rows[k + 3] * h[k + 3];
+    a3 += rows[k + 4] * h[k + 3];
+  }
+  for (; k < FIR_TAPS; ++k) {
+    b0 += rows[k] * h[k];
+    a0 += rows[k + 1] * h[k];
+  }
+  b = (b0 + b1) + (b2 + b3);
+  a = (a0 + a1) + (a2 + a3);
+}
+
+// ---- two rows per operation ----------------------------------------------------------------
+// The same sums with 8-wide vectors holding two consecutive rows of four lanes. Every lane sees
+// the same products added in the same order, so the results are bit-identical to the forms
+// above; compiled for AVX they take half the operations.
+
+using WideLanes = float __attribute__((vector_size(32)));
+using WideLanesUnaligned = float __attribute__((vector_size(32), aligned(16), may_alias));
+
+// Rows p[0] and p[1] as one 8-wide value (no 8-wide values cross a call: that needs AVX's ABI).
+inline const WideLanesUnaligned* two_rows(const Lanes* p) noexcept {
+  return reinterpret_cast<const WideLanesUnaligned*>(p);
+}
+
+// fir_sum_pair: the low half of each accumulator sums for b, the high half for a. hw holds every
+// tap in all eight places.
+[[gnu::always_inline]] inline void fir_sum_pair_wide(const Lanes* rows, const WideLanes* hw,
+                                                     Lanes& a, Lanes& b) noexcept {
+  WideLanes acc0{}, acc1{}, acc2{}, acc3{};
+  int k = 0;
+  for (; k + 4 <= FIR_TAPS; k += 4) {
+    acc0 += *two_rows(rows + k) * hw[k];
+    acc1 += *two_rows(rows + k + 1) * hw[k + 1];
+    acc2 += *two_rows(rows + k + 2) * hw[k + 2];
+    acc3 += *two_rows(rows + k + 3) * hw[k + 3];
+  }
+  for (; k < FIR_TAPS; ++k) acc0 += *two_rows(rows + k) * hw[k];
+  const WideLanes sum = (acc0 + acc1) + (acc2 + acc3);
+  b = __builtin_shufflevector(sum, sum, 0, 1, 2, 3);
+  a = __builtin_shufflevector(sum, sum, 4, 5, 6, 7);
+}
+
+// fir_sum: partial sums 0 and 1 share the first accumulator, 2 and 3 the second.
+[[gnu::always_inline]] inline Lanes fir_sum_wide(const Lanes* rows, const Lanes* h) noexcept {
+  WideLanes acc01{}, acc23{};
+  int k = 0;
+  for (; k + 4 <= FIR_TAPS; k += 4) {
+    acc01 += *two_rows(rows + k) * *two_rows(h + k);
+    acc23 += *two_rows(rows + k + 2) * *two_rows(h + k + 2);
+  }
+  Lanes acc0 = __builtin_shufflevector(acc01, acc01, 0, 1, 2, 3);
+  for (; k < FIR_TAPS; ++k) acc0 += rows[k] * h[k];
+  return (acc0 + __builtin_shufflevector(acc01, acc01, 4, 5, 6, 7)) +
+         (__builtin_shufflevector(acc23, acc23, 0, 1, 2, 3) +
+          __builtin_shufflevector(acc23, acc23, 4, 5, 6, 7));
+}
+
+// The coefficient table with every tap spread over the lanes of T (WideLanes: all eight places).
+template <class T>
+inline std::array<T, FIR_TAPS> fir_table() noexcept {
+  std::array<T, FIR_TAPS> table{};
+  for (size_t k = 0; k < FIR_TAPS; ++k) {
+    if constexpr (IS_SCALAR<T>) {
+      table[k] = FIR_COEFFICIENTS[k];
+    } else {
+      for (size_t i = 0; i < sizeof(T) / sizeof(float); ++i) table[k][i] = FIR_COEFFICIENTS[k];
+    }
+  }
+  return table;
 }
 
 // A history of N rows stored twice in a row, so the newest rows are always contiguous from the
@@ -56,13 +142,18 @@ struct HostBandBank {
 
   // Lanes whose mask is set get the filtered values; the others keep their input. With no lane
   // set only the history moves.
-  void process_pair(T& a, T& b, Mask mask, const float* h) noexcept {  // audio thread
+  // Always inlined, so the wide form is compiled for the caller's instruction set.
+  template <bool WIDE = false, class H>
+  [[gnu::always_inline]] void process_pair(T& a, T& b, Mask mask, const H* h) noexcept {  // audio thread
     history.push(a);
     history.push(b);
     if (!any_lane(mask)) return;
-    const T* rows = history.newest();
-    const T filtered_b = fir_sum(rows, h);
-    const T filtered_a = fir_sum(rows + 1, h);
+    T filtered_a, filtered_b;
+    if constexpr (WIDE) {
+      fir_sum_pair_wide(history.newest(), h, filtered_a, filtered_b);  // h: WideLanes
+    } else {
+      fir_sum_pair(history.newest(), h, filtered_a, filtered_b);
+    }
     a = mask ? filtered_a : a;
     b = mask ? filtered_b : b;
   }
@@ -74,10 +165,15 @@ template <class T>
 struct DecimatorBank {
   FirHistory<T, FIR_TAPS> history;
 
-  T process(T a, T b, const float* h) noexcept {  // audio thread
+  template <bool WIDE = false, class H>
+  [[gnu::always_inline]] T process(T a, T b, const H* h) noexcept {  // audio thread
     history.push(a);
     history.push(b);
-    return fir_sum(history.newest(), h);
+    if constexpr (WIDE) {
+      return fir_sum_wide(history.newest(), h);
+    } else {
+      return fir_sum(history.newest(), h);
+    }
   }
   void reset(int lane) noexcept { history.reset(lane); }
 };

@@ -169,7 +169,8 @@ inline OscOut<T> oscillator_step(OscState<T>& one, OscState<T>& two,
     fundamental = FOUR_OVER_PI * parabolic_sine(-half) * fast_sine(p + 0.25f);
   }
   OscOut<T> out;
-  out.vco1 = (1.0f - fade) * wave + fade * fundamental;
+  // Below the fade region the blend is the wave itself; skip it when no lane is fading.
+  out.vco1 = any_lane(fade > 0.0f) ? (1.0f - fade) * wave + fade * fundamental : wave;
 
   const T p2 = advance(two);
   const T dt2 = two.increment_f * 0x1p-32f;
@@ -177,7 +178,8 @@ inline OscOut<T> oscillator_step(OscState<T>& one, OscState<T>& two,
   const T naive2 = 2.0f * (p2 - 0.5f);
   const T saw2 = naive2 + (dt2 > 0.0f ? falling_edge(edge_distance(p2, 0.0f, steps2)) : zero);
   const T fade2 = high_pitch_fade(dt2);
-  out.vco2 = (1.0f - fade2) * saw2 - fade2 * TWO_OVER_PI * fast_sine(p2);
+  out.vco2 = any_lane(fade2 > 0.0f) ? (1.0f - fade2) * saw2 - fade2 * TWO_OVER_PI * fast_sine(p2)
+                                     : saw2;
   // A saturated, nearly square wave at the VCO 2 frequency that keeps the saw's edge correction.
   out.shape = (saw2 - naive2) + tanh_pade(8.0f * naive2);
   return out;
