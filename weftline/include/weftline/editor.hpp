@@ -1,0 +1,112 @@
+// Everything of the editor that outlives its window: the parameter model and its bindings, the
+// selected pages, the preset record, live readings and the engine link every change travels by.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "weftline/editor/live.hpp"
+#include "weftline/editor/presets.hpp"
+#include "weftline_bridge/engine_link.hpp"
+#include "weftline_core/layout.hpp"
+#include "weftline_model/binding.hpp"
+#include "weftline_model/controller.hpp"
+#include "weftline_model/model.hpp"
+
+namespace weftline {
+
+// The editor's part of the plug-in state: (key, value) texts.
+using UiPairs = std::vector<std::pair<std::string, std::string>>;
+
+// Main thread only. Built once per plug-in instance; views come and go.
+class EditorState {
+ public:
+  // One binding per control, in control order. A binding that does not fit its control or the
+  // table is a defect of the product's tables: construction stops the program naming the control.
+  EditorState(const weftline_core::Layout& layout, std::span<const weftline_model::ParamSpec> specs,
+              std::vector<std::unique_ptr<weftline_model::Binding>> bindings,
+              std::unique_ptr<weftline_bridge::EngineLink> link);
+
+  // Runs `body` with a user edit, then forwards the changes.
+  template <class Body>
+  void edit(Body&& body) {
+    weftline_model::Edit e = model_.edit(weftline_model::EditSource::User);
+    body(e);
+    flush_engine();
+  }
+
+  // Forwards every change not made by the host to the link.
+  void flush_engine();
+  // Host input; never sent back, never undoable. A whole state also replaces the link's snapshot.
+  void handle_host(const weftline_model::HostInput& input);
+  // Absorbs the values the host changed since the last pump; how many were applied.
+  std::size_t pump();
+  bool undo();
+  bool redo();
+  // `page` must be below the group's page count (callers check).
+  void show_page(uint16_t group, uint16_t page);
+  // A control's tooltip text, if it has one.
+  std::optional<std::string> describe(weftline_core::ControlId control) const;
+
+  // Selected pages and the current preset as texts, and back; unknown or malformed pairs are
+  // ignored on restore.
+  UiPairs ui_state() const;
+  void restore_ui_state(std::span<const std::pair<std::string, std::string>> pairs);
+
+  // Sets `param` so that the loudest recent peak of engine meter `source` lands at `target_db`,
+  // as one undo step. False when there is nothing to go by.
+  bool match_level(unsigned source, uint32_t param, float target_db);
+
+  void set_presets(std::unique_ptr<PresetStore> store,
+                   std::span<const weftline_model::FactoryPreset> factory) {
+    session_.set_presets(std::move(store), factory);
+  }
+  void set_app_version(weftline_model::AppVersion version) { session_.app_version = version; }
+
+  // Set whenever something went to the link; the shell takes it to ask the host for a flush.
+  bool needs_host_flush() const noexcept { return needs_host_flush_; }
+  bool take_needs_host_flush() noexcept { return std::exchange(needs_host_flush_, false); }
+  // Set by show_page; the view takes it to re-select the shown pages.
+  bool take_pages_changed() noexcept { return std::exchange(pages_changed_, false); }
+
+  // A view reads the log from here on; while none is open the log keeps only what the engine
+  // flush has not read, and a new view starts from the model's current values.
+  void open_view() { view_position_ = model_.log().end(); }
+  void close_view() { view_position_.reset(); }
+  std::optional<uint64_t>& view_position() noexcept { return view_position_; }
+
+  const weftline_model::Model& model() const noexcept { return model_; }
+  weftline_model::Model& model() noexcept { return model_; }
+  const weftline_core::Layout& layout() const noexcept { return *layout_; }
+  std::span<const uint16_t> pages() const noexcept { return pages_; }
+  std::span<const weftline_core::ControlId> controls_of(uint32_t param) const {
+    return controls_of_param_.at(param);
+  }
+  const PresetSession& session() const noexcept { return session_; }
+  PresetSession& session() noexcept { return session_; }
+  const Live& live() const noexcept { return live_; }
+  Live& live() noexcept { return live_; }
+  weftline_bridge::EngineLink& link() noexcept { return *link_; }
+
+ private:
+  PresetSession session_;
+  Live live_;
+  weftline_model::Model model_;
+  weftline_model::Controller controller_;
+  std::vector<std::vector<weftline_core::ControlId>> controls_of_param_;
+  std::vector<uint16_t> pages_;  // selected page of each page group
+  const weftline_core::Layout* layout_;
+  std::unique_ptr<weftline_bridge::EngineLink> link_;
+  uint64_t engine_position_ = 0;
+  std::optional<uint64_t> view_position_;
+  bool needs_host_flush_ = false;
+  bool pages_changed_ = false;
+};
+
+}  // namespace weftline

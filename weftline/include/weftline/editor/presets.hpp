@@ -1,0 +1,50 @@
+// The editor's record of the current preset: name, comment, where it lives, whether it was changed,
+// and the preset store with the factory list it comes from.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "weftline/presets.hpp"
+#include "weftline/shared_store.hpp"
+#include "weftline_model/preset.hpp"
+
+namespace weftline {
+
+// A folder of the preset browser: a factory category, or a user folder (none: the top level).
+struct Place {
+  enum class Kind : uint8_t { Factory, User };
+  Kind kind = Kind::User;
+  std::optional<std::string> name;  // Factory: the category; User: the folder
+
+  static Place factory(std::string category) { return {Kind::Factory, std::move(category)}; }
+  static Place user(std::optional<std::string> folder = std::nullopt) {
+    return {Kind::User, std::move(folder)};
+  }
+  friend bool operator==(const Place&, const Place&) = default;
+};
+
+// The user store and the compiled-in presets.
+struct PresetSetup {
+  SharedStore store;
+  std::span<const weftline_model::FactoryPreset> factory;
+};
+
+struct PresetSession {
+  std::optional<std::string> name;     // absent after Init
+  std::optional<std::string> comment;  // written back when saving
+  std::optional<Place> place;          // absent for Init, Random patches and imported texts
+  bool modified = false;               // edited since the last load
+  bool loading = false;                // raised while a preset's values are being applied
+  std::optional<PresetSetup> presets;  // absent: the editor keeps no user presets
+  std::optional<weftline_model::AppVersion> app_version;
+
+  // Wraps the store into a shared handle.
+  void set_presets(std::unique_ptr<PresetStore> store,
+                   std::span<const weftline_model::FactoryPreset> factory);
+};
+
+}  // namespace weftline

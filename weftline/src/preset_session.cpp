@@ -1,0 +1,11 @@
+// The editor's preset record.
+#include "weftline/editor/presets.hpp"
+
+namespace weftline {
+
+void PresetSession::set_presets(std::unique_ptr<PresetStore> store,
+                                std::span<const weftline_model::FactoryPreset> factory) {
+  presets.emplace(PresetSetup{SharedStore(std::move(store)), factory});
+}
+
+}  // namespace weftline
