@@ -11,35 +11,14 @@
 #include "ostrel_dsp/fx/kernel.hpp"
 #include "ostrel_dsp/fx/limiter.hpp"
 #include "ostrel_dsp/fx/reverb.hpp"
+#include "zorbel_engine/rows.hpp"
 
 namespace zorbel_engine {
 
-// Parameter rows the chain answers to (positions in the product's parameter table).
+// Parameter rows the chain answers to: Trim to Delay Colour ("Limit" and the reverb's low cut
+// sit among them), apart from the matrix and "Fix".
 namespace fx_row {
-inline constexpr uint32_t TRIM = 92;
-inline constexpr uint32_t CHORUS_ON = 93;
-inline constexpr uint32_t CHORUS_MODE = 94;
-inline constexpr uint32_t CHORUS_RATE = 95;
-inline constexpr uint32_t CHORUS_DEPTH = 96;
-inline constexpr uint32_t CHORUS_MIX = 97;
-inline constexpr uint32_t CHORUS_HISS = 98;
-inline constexpr uint32_t CHORUS_DRIFT = 99;
-inline constexpr uint32_t CHORUS_RIPPLE = 100;
-inline constexpr uint32_t DELAY_ON = 101;
-inline constexpr uint32_t DELAY_TIME = 102;
-inline constexpr uint32_t DELAY_SYNC = 103;
-inline constexpr uint32_t DELAY_DIVISION = 104;
-inline constexpr uint32_t DELAY_FEEDBACK = 105;
-inline constexpr uint32_t DELAY_MIX = 106;
-inline constexpr uint32_t DELAY_PING_PONG = 107;
-inline constexpr uint32_t REVERB_ON = 108;
-inline constexpr uint32_t REVERB_SIZE = 109;
-inline constexpr uint32_t REVERB_DECAY = 110;
-inline constexpr uint32_t REVERB_DAMP = 111;
-inline constexpr uint32_t REVERB_MIX = 112;
-inline constexpr uint32_t LIMIT = 113;
-inline constexpr uint32_t REVERB_LOW_CUT = 114;
-inline constexpr uint32_t DELAY_COLOUR = 115;
+using namespace row;
 inline constexpr uint32_t FIRST = TRIM;
 inline constexpr uint32_t LAST = DELAY_COLOUR;
 }  // namespace fx_row

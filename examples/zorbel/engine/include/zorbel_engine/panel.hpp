@@ -6,52 +6,9 @@
 
 #include "zorbel_engine/bank.hpp"  // Wave, Select
 #include "zorbel_engine/effect_vco.hpp"  // Tuning
+#include "zorbel_engine/rows.hpp"
 
 namespace zorbel_engine {
-
-// Parameter rows the engine handles itself (row = CLAP id - 1).
-namespace row {
-inline constexpr uint32_t SCALE = 0;
-inline constexpr uint32_t WAVE = 1;
-inline constexpr uint32_t SELECT = 2;
-inline constexpr uint32_t BALANCE = 3;
-inline constexpr uint32_t VCO2 = 4;
-inline constexpr uint32_t EFFECT = 5;
-inline constexpr uint32_t FINE = 6;
-inline constexpr uint32_t TUNING = 7;
-inline constexpr uint32_t HIGH_PASS = 8;
-inline constexpr uint32_t LOW_PASS = 9;
-inline constexpr uint32_t STOP = 10;
-inline constexpr uint32_t RESO = 11;
-inline constexpr uint32_t ENV = 12;
-inline constexpr uint32_t ATTACK = 13;
-inline constexpr uint32_t DECAY = 14;
-inline constexpr uint32_t SUSTAIN = 15;
-inline constexpr uint32_t LONG = 16;
-inline constexpr uint32_t VIBRATO_SPEED = 17;
-inline constexpr uint32_t VIBRATO_DEPTH = 18;
-inline constexpr uint32_t VIBRATO = 19;
-inline constexpr uint32_t DELAY_VIBRATO = 20;
-inline constexpr uint32_t CUTOFF_VIBRATO = 21;
-inline constexpr uint32_t REPEAT_SPEED = 22;
-inline constexpr uint32_t REPEAT = 23;
-inline constexpr uint32_t SYNC = 24;
-inline constexpr uint32_t GLIDE_TIME = 25;
-inline constexpr uint32_t PORTAMENTO = 26;
-inline constexpr uint32_t BENDER = 27;
-inline constexpr uint32_t GAIN = 28;
-inline constexpr uint32_t WIDTH = 29;
-inline constexpr uint32_t MODE = 30;
-inline constexpr uint32_t LEGATO = 31;
-inline constexpr uint32_t DETUNE = 32;
-inline constexpr uint32_t SPREAD = 33;
-inline constexpr uint32_t PHASE = 34;
-inline constexpr uint32_t DIST = 35;
-inline constexpr uint32_t MOD_FIRST = 36;  // 8 slots of 7 rows: On, Source, Dest, Curve,
-inline constexpr uint32_t MOD_LAST = 91;   // Scale By, Scale Curve, Depth
-inline constexpr uint32_t FIX = 116;
-inline constexpr uint32_t COUNT = 117;
-}  // namespace row
 
 // Toggles are on from 0.5 upwards; NaN is off.
 inline bool toggle_on(float value) noexcept { return value >= 0.5f; }
