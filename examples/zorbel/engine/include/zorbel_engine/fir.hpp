@@ -69,12 +69,20 @@ inline const WideLanesUnaligned* two_rows(const Lanes* p) noexcept {
   return reinterpret_cast<const WideLanesUnaligned*>(p);
 }
 
+// The two newest rows were stored a moment ago as 16-byte rows; an 8-wide load across them would
+// wait for the stores to complete, so the wide forms take them from registers instead.
+
 // fir_sum_pair: the low half of each accumulator sums for b, the high half for a. hw holds every
-// tap in all eight places.
+// tap in all eight places; new_b and new_a are rows[0] and rows[1].
 [[gnu::always_inline]] inline void fir_sum_pair_wide(const Lanes* rows, const WideLanes* hw,
-                                                     Lanes& a, Lanes& b) noexcept {
+                                                     Lanes new_a, Lanes new_b, Lanes& a,
+                                                     Lanes& b) noexcept {
   WideLanes acc0{}, acc1{}, acc2{}, acc3{};
-  int k = 0;
+  acc0 += __builtin_shufflevector(new_b, new_a, 0, 1, 2, 3, 4, 5, 6, 7) * hw[0];
+  acc1 += __builtin_shufflevector(new_a, rows[2], 0, 1, 2, 3, 4, 5, 6, 7) * hw[1];
+  acc2 += *two_rows(rows + 2) * hw[2];
+  acc3 += *two_rows(rows + 3) * hw[3];
+  int k = 4;
   for (; k + 4 <= FIR_TAPS; k += 4) {
     acc0 += *two_rows(rows + k) * hw[k];
     acc1 += *two_rows(rows + k + 1) * hw[k + 1];
@@ -88,9 +96,12 @@ inline const WideLanesUnaligned* two_rows(const Lanes* p) noexcept {
 }
 
 // fir_sum: partial sums 0 and 1 share the first accumulator, 2 and 3 the second.
-[[gnu::always_inline]] inline Lanes fir_sum_wide(const Lanes* rows, const Lanes* h) noexcept {
+[[gnu::always_inline]] inline Lanes fir_sum_wide(const Lanes* rows, const Lanes* h, Lanes new_a,
+                                                 Lanes new_b) noexcept {
   WideLanes acc01{}, acc23{};
-  int k = 0;
+  acc01 += __builtin_shufflevector(new_b, new_a, 0, 1, 2, 3, 4, 5, 6, 7) * *two_rows(h);
+  acc23 += *two_rows(rows + 2) * *two_rows(h + 2);
+  int k = 4;
   for (; k + 4 <= FIR_TAPS; k += 4) {
     acc01 += *two_rows(rows + k) * *two_rows(h + k);
     acc23 += *two_rows(rows + k + 2) * *two_rows(h + k + 2);
@@ -150,7 +161,7 @@ struct HostBandBank {
     if (!any_lane(mask)) return;
     T filtered_a, filtered_b;
     if constexpr (WIDE) {
-      fir_sum_pair_wide(history.newest(), h, filtered_a, filtered_b);  // h: WideLanes
+      fir_sum_pair_wide(history.newest(), h, a, b, filtered_a, filtered_b);  // h: WideLanes
     } else {
       fir_sum_pair(history.newest(), h, filtered_a, filtered_b);
     }
@@ -170,7 +181,7 @@ struct DecimatorBank {
     history.push(a);
     history.push(b);
     if constexpr (WIDE) {
-      return fir_sum_wide(history.newest(), h);
+      return fir_sum_wide(history.newest(), h, a, b);
     } else {
       return fir_sum(history.newest(), h);
     }
