@@ -319,12 +319,12 @@ void pluck(PatchSteps& s, std::span<const float> current) {
 void fx_route(PatchSteps& s) {
   static constexpr uint8_t SHARED_SOURCES[] = {src::LFO, src::MOD_WHEEL, src::PITCH_BEND,
                                                src::CONSTANT};
-  uint8_t dest = static_cast<uint8_t>(s.rng().below(dst::COUNT - 1));
+  uint8_t dest = static_cast<uint8_t>(s.rng().below(zorbel_engine::DEST_COUNT - 1));
   if (dest >= dst::AMP) ++dest;
   const bool shared = dest == dst::VIBRATO_SPEED || dest == dst::REPEAT_RATE;
   auto pick_source = [&]() -> uint8_t {
     if (shared) return SHARED_SOURCES[s.rng().below(std::size(SHARED_SOURCES))];
-    return static_cast<uint8_t>(s.rng().below(src::COUNT));
+    return static_cast<uint8_t>(s.rng().below(zorbel_engine::SOURCE_COUNT));
   };
   const uint8_t source = pick_source();
   const uint8_t scale_by = s.rng().coin(0.3f) ? static_cast<uint8_t>(pick_source() + 1) : 0;

@@ -9,38 +9,13 @@
 
 #include "weftline/random.hpp"
 #include "zorbel/params.hpp"
+#include "zorbel_engine/matrix.hpp"
 
 namespace zorbel {
 
 // Modulation sources and destinations by number, as the slot rows store them.
-namespace mod_source {
-inline constexpr uint8_t ENV = 0;
-inline constexpr uint8_t LFO = 1;
-inline constexpr uint8_t VELOCITY = 2;
-inline constexpr uint8_t KEY = 3;
-inline constexpr uint8_t MOD_WHEEL = 4;
-inline constexpr uint8_t AFTERTOUCH = 5;
-inline constexpr uint8_t NOTE_RANDOM = 6;
-inline constexpr uint8_t PITCH_BEND = 12;
-inline constexpr uint8_t CHORUS_LFO = 13;
-inline constexpr uint8_t CONSTANT = 15;
-inline constexpr uint8_t COUNT = 16;
-}  // namespace mod_source
-
-namespace mod_dest {
-inline constexpr uint8_t PITCH = 0;
-inline constexpr uint8_t BALANCE = 2;
-inline constexpr uint8_t HIGH_PASS = 4;
-inline constexpr uint8_t CUTOFF = 5;
-inline constexpr uint8_t AMP = 7;
-inline constexpr uint8_t PAN = 8;
-inline constexpr uint8_t DECAY = 10;
-inline constexpr uint8_t VIBRATO_DEPTH = 12;
-inline constexpr uint8_t FILTER_ENV = 13;
-inline constexpr uint8_t VIBRATO_SPEED = 15;
-inline constexpr uint8_t REPEAT_RATE = 16;
-inline constexpr uint8_t COUNT = 17;
-}  // namespace mod_dest
+namespace mod_source = zorbel_engine::source;
+namespace mod_dest = zorbel_engine::dest;
 
 namespace mod_curve {
 inline constexpr uint8_t LIN = 0;
