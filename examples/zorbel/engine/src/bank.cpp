@@ -14,9 +14,9 @@ namespace zorbel_engine {
 namespace {
 
 constexpr double VCO1_BASE_HZ = 261.6255653005986;  // C4: pitch 0 at 2' is C2 at 32'
-constexpr double MAX_INCREMENT = 1932735283.2;       // 0.45 cycles per oversampled step
-constexpr double PHASE_SCALE = 4294967296.0;         // 2^32
-constexpr float STEPS_PER_TICK_INV = 1.0f / 64.0f;   // 64 oversampled steps per control tick
+constexpr double MAX_INCREMENT = 1932735283.2;      // 0.45 cycles per oversampled step
+constexpr double PHASE_SCALE = 4294967296.0;        // 2^32
+constexpr float STEPS_PER_TICK_INV = 1.0f / 64.0f;  // 64 oversampled steps per control tick
 constexpr double CUTOFF_TOP_HZ = 20480.0;
 
 // Phase increment of a frequency at the oversampled rate, divided by 2^shift (footage).
@@ -33,7 +33,8 @@ uint32_t chorus_increment_of(double hz, double rate2) noexcept {
 }
 
 int32_t saturate_i32(double x) noexcept {
-  return static_cast<int32_t>(std::clamp(x, static_cast<double>(std::numeric_limits<int32_t>::min()),
+  return static_cast<int32_t>(std::clamp(x,
+                                         static_cast<double>(std::numeric_limits<int32_t>::min()),
                                          static_cast<double>(std::numeric_limits<int32_t>::max())));
 }
 
@@ -293,8 +294,8 @@ typename BasicPathBank<T>::Routine BasicPathBank<T>::routine_for(Wave wave, Sele
        &run_wide<O::Square, X::Pitched>, &run_wide<O::Square, X::White>},
       {&run_wide<O::Sawtooth, X::Duet>, &run_wide<O::Sawtooth, X::Ring>,
        &run_wide<O::Sawtooth, X::Pitched>, &run_wide<O::Sawtooth, X::White>},
-      {&run_wide<O::Pulse, X::Duet>, &run_wide<O::Pulse, X::Ring>,
-       &run_wide<O::Pulse, X::Pitched>, &run_wide<O::Pulse, X::White>},
+      {&run_wide<O::Pulse, X::Duet>, &run_wide<O::Pulse, X::Ring>, &run_wide<O::Pulse, X::Pitched>,
+       &run_wide<O::Pulse, X::White>},
   };
   static constexpr Routine ROUTINES[4][4] = {
       {&run<O::Triangle, X::Duet>, &run<O::Triangle, X::Ring>, &run<O::Triangle, X::Pitched>,

@@ -10,13 +10,13 @@ namespace zorbel_engine {
 
 namespace {
 
-constexpr std::array<double, 12> JUST_RATIOS = {1.0,       16.0 / 15.0, 9.0 / 8.0, 6.0 / 5.0,
+constexpr std::array<double, 12> JUST_RATIOS = {1.0,       16.0 / 15.0, 9.0 / 8.0,   6.0 / 5.0,
                                                 5.0 / 4.0, 4.0 / 3.0,   45.0 / 32.0, 3.0 / 2.0,
-                                                8.0 / 5.0, 5.0 / 3.0,   9.0 / 5.0, 15.0 / 8.0};
+                                                8.0 / 5.0, 5.0 / 3.0,   9.0 / 5.0,   15.0 / 8.0};
 
 constexpr std::array<const char*, 12> INTERVAL_NAMES = {
-    "unison",    "minor 2nd", "major 2nd", "minor 3rd", "major 3rd", "4th",
-    "tritone",   "5th",       "minor 6th", "major 6th", "minor 7th", "major 7th"};
+    "unison",  "minor 2nd", "major 2nd", "minor 3rd", "major 3rd", "4th",
+    "tritone", "5th",       "minor 6th", "major 6th", "minor 7th", "major 7th"};
 
 double just_ratio(double r) noexcept {
   double best = 1.0;
@@ -91,8 +91,8 @@ std::string describe(Tuning tuning, double x) {
   } else if (tuning == Tuning::Free) {
     const auto cents = static_cast<long>(std::floor((semitones - s) * 100.0 + 0.5));
     if (cents != 0) {
-      text += std::string(" ") + (cents > 0 ? "+" : "-") + std::to_string(std::labs(cents)) +
-              " cents";
+      text +=
+          std::string(" ") + (cents > 0 ? "+" : "-") + std::to_string(std::labs(cents)) + " cents";
     }
   }
   return text;

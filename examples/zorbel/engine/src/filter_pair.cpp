@@ -35,8 +35,9 @@ void FilterPair::reset() noexcept {
 
 float resonance_k(double reso, double q_max) noexcept {
   const double r = std::fmin(1.0, std::fmax(0.0, reso));
-  const double q = std::fmin(40.0, std::fmax(0.5, std::numbers::sqrt2 / 2.0 *
-                                                      std::pow(q_max / (std::numbers::sqrt2 / 2.0), r)));
+  const double q = std::fmin(
+      40.0,
+      std::fmax(0.5, std::numbers::sqrt2 / 2.0 * std::pow(q_max / (std::numbers::sqrt2 / 2.0), r)));
   return static_cast<float>(3.0 - 1.0 / q);
 }
 
@@ -52,7 +53,8 @@ FilterTargets FilterPair::control(const FilterSettings& s, double rate2) noexcep
   low.move(s.stop && w < u ? u : w);
   const double y = high.current;
   const double z = low.current;
-  const double offset = s.cutoff_vib_oct + s.env_level * std::fmin(1.0, std::fmax(0.0, s.env)) * 4.0;
+  const double offset =
+      s.cutoff_vib_oct + s.env_level * std::fmin(1.0, std::fmax(0.0, s.env)) * 4.0;
   return {cutoff_gain(y + offset, rate2), cutoff_gain((s.stop && y > z ? y : z) + offset, rate2),
           resonance_k(s.reso, Q_MAX_HP), resonance_k(s.reso, Q_MAX_LP)};
 }

@@ -37,8 +37,8 @@ std::vector<std::vector<float>> render(Bank& bank, const std::vector<LaneSetup>&
     if (i % TICK == 0) {
       for (size_t lane = 0; lane < lanes.size(); ++lane) {
         const LaneSetup& s = lanes[lane];
-        bank.control(static_cast<int>(lane), s.panel, s.pitch_oct, s.vco2_mod_oct,
-                     s.cutoff_vib_oct, s.env, s.amp);
+        bank.control(static_cast<int>(lane), s.panel, s.pitch_oct, s.vco2_mod_oct, s.cutoff_vib_oct,
+                     s.env, s.amp);
       }
     }
     const auto samples = bank.render();
@@ -86,8 +86,8 @@ inline std::vector<double> spectrum_db(const std::vector<float>& x, size_t start
   std::vector<std::complex<double>> a(n);
   for (size_t i = 0; i < n; ++i) {
     const double t = 2.0 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(n);
-    const double w = 0.35875 - 0.48829 * std::cos(t) + 0.14128 * std::cos(2 * t) -
-                     0.01168 * std::cos(3 * t);
+    const double w =
+        0.35875 - 0.48829 * std::cos(t) + 0.14128 * std::cos(2 * t) - 0.01168 * std::cos(3 * t);
     a[i] = w * x[start + i];
   }
   for (size_t i = 1, j = 0; i < n; ++i) {

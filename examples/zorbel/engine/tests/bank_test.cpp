@@ -1,5 +1,7 @@
 // The oscillator path bank, measured on its rendered output: pitch, VCO 2 intervals, aliasing,
 // the lanes against the scalar form, silence, determinism and robustness.
+#include "zorbel_engine/bank.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,7 +12,6 @@
 
 #include "alloc_counter.hpp"
 #include "bank_signal.hpp"
-#include "zorbel_engine/bank.hpp"
 
 namespace zorbel_engine {
 namespace {

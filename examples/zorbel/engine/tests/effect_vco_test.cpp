@@ -1,10 +1,10 @@
 // VCO 2 of the effect section: tuned ratios, frequencies and the knob's text.
+#include "zorbel_engine/effect_vco.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
-
-#include "zorbel_engine/effect_vco.hpp"
 
 namespace zorbel_engine {
 namespace {
@@ -32,10 +32,10 @@ INSTANTIATE_TEST_SUITE_P(
                     RatioCase{Tuning::Equal, 0.5, std::exp2(16.0 / 12.0)},
                     RatioCase{Tuning::Equal, 0.1, std::exp2(5.0 / 12.0)},
                     RatioCase{Tuning::Equal, 1.0 / 3.0, 2.0},
-                    RatioCase{Tuning::Just, 0.5, 2.5},            // 2 x 5/4
-                    RatioCase{Tuning::Just, 0.1, 4.0 / 3.0},      // 1.3 is nearer 4/3 than 5/4
-                    RatioCase{Tuning::Just, 0.9, 3.75},           // 3.7 -> 2 x 15/8
-                    RatioCase{Tuning::Just, 0.97, 4.0},           // 3.91: the double octave wins
+                    RatioCase{Tuning::Just, 0.5, 2.5},        // 2 x 5/4
+                    RatioCase{Tuning::Just, 0.1, 4.0 / 3.0},  // 1.3 is nearer 4/3 than 5/4
+                    RatioCase{Tuning::Just, 0.9, 3.75},       // 3.7 -> 2 x 15/8
+                    RatioCase{Tuning::Just, 0.97, 4.0},       // 3.91: the double octave wins
                     RatioCase{Tuning::Just, 0.0, 1.0}));
 
 struct HertzCase {
@@ -71,7 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
         HertzCase{settings(Tuning::Free, 0.0, 0.0, false, true), 2.75, 110.0},  // Ring Fix
         HertzCase{settings(Tuning::Free, 0.0, 0.0, false, true), -1.0, 110.0},
         HertzCase{settings(Tuning::Just, 0.5, 0.0, false, true), 4.0, 275.0},
-        HertzCase{settings(Tuning::Equal, 0.5, 0.0, false, true), 0.0, 110.0 * std::exp2(16.0 / 12.0)},
+        HertzCase{settings(Tuning::Equal, 0.5, 0.0, false, true), 0.0,
+                  110.0 * std::exp2(16.0 / 12.0)},
         HertzCase{settings(Tuning::Free, 1.0, 1.0, false, true), 0.0, 440.0 * CENTS_50},
         HertzCase{settings(Tuning::Free, 0.5), NAN_VALUE, C2_HZ * 2.5}));
 

@@ -1,5 +1,7 @@
 // Filter stages and their control: responses of the high- and low-pass stages, resonance,
 // saturation, the "Stop" link and cutoff smoothing.
+#include "zorbel_engine/filter_pair.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,7 +9,6 @@
 #include <numbers>
 
 #include "zorbel_engine/diode_ring.hpp"
-#include "zorbel_engine/filter_pair.hpp"
 
 namespace zorbel_engine {
 namespace {
@@ -25,7 +26,8 @@ double stage_gain_db(Stage stage, double hz, float k, float amplitude = 0.01f) {
   const int settle = 20000, measure = 4000;
   float top = 0.0f;
   for (int i = 0; i < settle + measure; ++i) {
-    const auto x = amplitude * static_cast<float>(std::sin(2.0 * std::numbers::pi * hz * i / RATE2));
+    const auto x =
+        amplitude * static_cast<float>(std::sin(2.0 * std::numbers::pi * hz * i / RATE2));
     const float y = stage == Stage::HighPass ? high_pass_step(st, x, g) : low_pass_step(st, x, g);
     if (i >= settle) top = std::max(top, std::fabs(y));
   }
@@ -73,7 +75,8 @@ TEST(Resonance, KRunsFromRestToTheStageMaximum) {
   EXPECT_NEAR(resonance_k(0.0, Q_MAX_LP), RING_REST_K, 1e-6);
   EXPECT_NEAR(resonance_k(1.0, Q_MAX_LP), 3.0 - 1.0 / Q_MAX_LP, 1e-6);
   EXPECT_NEAR(resonance_k(1.0, Q_MAX_HP), 3.0 - 1.0 / Q_MAX_HP, 1e-6);
-  EXPECT_EQ(resonance_k(std::numeric_limits<double>::quiet_NaN(), Q_MAX_LP), resonance_k(0.0, Q_MAX_LP));
+  EXPECT_EQ(resonance_k(std::numeric_limits<double>::quiet_NaN(), Q_MAX_LP),
+            resonance_k(0.0, Q_MAX_LP));
   EXPECT_EQ(resonance_k(5.0, Q_MAX_LP), resonance_k(1.0, Q_MAX_LP));
 }
 

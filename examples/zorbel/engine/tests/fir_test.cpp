@@ -1,12 +1,12 @@
 // Oversampling FIR banks: the coefficient table's response, impulse and DC behaviour, lane masks.
+#include "zorbel_engine/fir.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <complex>
 #include <numbers>
 #include <numeric>
-
-#include "zorbel_engine/fir.hpp"
 
 namespace zorbel_engine {
 namespace {
@@ -16,7 +16,8 @@ const float* const H = FIR_COEFFICIENTS.data();
 // Gain of the table in dB at a frequency given as a fraction of the 2x rate.
 double gain_db(double f) {
   std::complex<double> sum = 0.0;
-  for (int k = 0; k < FIR_TAPS; ++k) sum += static_cast<double>(H[k]) * std::polar(1.0, -2.0 * std::numbers::pi * f * k);
+  for (int k = 0; k < FIR_TAPS; ++k)
+    sum += static_cast<double>(H[k]) * std::polar(1.0, -2.0 * std::numbers::pi * f * k);
   return 20.0 * std::log10(std::abs(sum));
 }
 
@@ -68,7 +69,8 @@ TEST_P(DecimatorImpulse, ReturnsTheMatchingTap) {
   DecimatorBank<Lanes> bank;
   Lanes impulse{};
   impulse[c.lane] = 1.0f;
-  const Lanes out = c.as_sample_b ? bank.process(Lanes{}, impulse, H) : bank.process(impulse, Lanes{}, H);
+  const Lanes out =
+      c.as_sample_b ? bank.process(Lanes{}, impulse, H) : bank.process(impulse, Lanes{}, H);
   for (int lane = 0; lane < LANES; ++lane) EXPECT_EQ(out[lane], lane == c.lane ? c.expected : 0.0f);
   // The next pairs walk down the table two taps at a time.
   const Lanes next = bank.process(Lanes{}, Lanes{}, H);

@@ -43,18 +43,18 @@ struct PathPanel {
   uint8_t scale = FOOTAGE_8;  // 0..4 = 32', 16', 8', 4', 2'
   Wave wave = Wave::Sawtooth;
   Select select = Select::Duet;
-  bool effect = false;           // the effect section (VCO 2, ring, noise) reaches the mix
-  double balance = 0.0;          // 0..1, VCO 1 -> effect
-  double vco2_interval = 0.0;    // "VCO 2" knob, 0..1
-  double fine = 0.0;             // -1..1
+  bool effect = false;         // the effect section (VCO 2, ring, noise) reaches the mix
+  double balance = 0.0;        // 0..1, VCO 1 -> effect
+  double vco2_interval = 0.0;  // "VCO 2" knob, 0..1
+  double fine = 0.0;           // -1..1
   Tuning tuning = Tuning::Free;
-  double high_pass = 0.0;        // knob travel 0..10 (octaves above 20 Hz)
+  double high_pass = 0.0;  // knob travel 0..10 (octaves above 20 Hz)
   double low_pass = CUTOFF_TRAVEL;
   double high_pass_offset = 0.0;  // modulation, knob travel
   double low_pass_offset = 0.0;
   bool stop = false;
-  double reso = 0.0;              // 0..1
-  double env = 0.0;               // envelope amount to both cutoffs, 0..1 = 4 octaves
+  double reso = 0.0;               // 0..1
+  double env = 0.0;                // envelope amount to both cutoffs, 0..1 = 4 octaves
   double vco1_pitch_offset = 0.0;  // octaves
 };
 
@@ -62,19 +62,27 @@ enum class MixKind : uint8_t { Duet, Ring, Pitched, White };
 
 inline constexpr OscKind osc_kind(Wave wave) noexcept {
   switch (wave) {
-    case Wave::Triangle: return OscKind::Triangle;
-    case Wave::Square: return OscKind::Square;
-    case Wave::Sawtooth: return OscKind::Sawtooth;
-    default: return OscKind::Pulse;
+    case Wave::Triangle:
+      return OscKind::Triangle;
+    case Wave::Square:
+      return OscKind::Square;
+    case Wave::Sawtooth:
+      return OscKind::Sawtooth;
+    default:
+      return OscKind::Pulse;
   }
 }
 
 inline constexpr MixKind mix_kind(Select select) noexcept {
   switch (select) {
-    case Select::Duet: return MixKind::Duet;
-    case Select::PitchedNoise: return MixKind::Pitched;
-    case Select::WhiteNoise: return MixKind::White;
-    default: return MixKind::Ring;
+    case Select::Duet:
+      return MixKind::Duet;
+    case Select::PitchedNoise:
+      return MixKind::Pitched;
+    case Select::WhiteNoise:
+      return MixKind::White;
+    default:
+      return MixKind::Ring;
   }
 }
 
@@ -143,7 +151,8 @@ class BasicPathBank {
   static T run_wide(BasicPathBank& bank) noexcept;
 
   void retarget(Ramp& ramp, RampTarget& target, int lane, float value) noexcept;
-  static void retarget(OscState<T>& osc, IncrementTarget& target, int lane, uint32_t value) noexcept;
+  static void retarget(OscState<T>& osc, IncrementTarget& target, int lane,
+                       uint32_t value) noexcept;
 
   // oscillators and chorus LFO
   OscState<T> vco1_;
@@ -159,10 +168,10 @@ class BasicPathBank {
   NoiseBank<T> noise_;
   HostBandBank<T> band_vco1_, band_vco2_, band_shape_;
   DecimatorBank<T> decimator_;
-  std::array<T, FIR_TAPS> fir_{};  // the coefficient table spread over the lanes
+  std::array<T, FIR_TAPS> fir_{};               // the coefficient table spread over the lanes
   std::array<WideLanes, FIR_TAPS> fir_wide_{};  // and over two rows of lanes
-  Mask vco2_path_{};  // lanes whose mix uses VCO 2
-  Mask shape_path_{};  // lanes whose mix uses the VCO 2 shape
+  Mask vco2_path_{};                            // lanes whose mix uses VCO 2
+  Mask shape_path_{};                           // lanes whose mix uses the VCO 2 shape
   // control-rate state
   std::array<LaneControl, COUNT> lanes_{};
   double rate2_ = 0.0;

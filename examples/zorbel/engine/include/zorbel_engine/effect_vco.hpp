@@ -22,10 +22,10 @@ double coarse_ratio_tuned(Tuning tuning, double x) noexcept;
 // effect select implies.
 struct Vco2Settings {
   Tuning tuning = Tuning::Free;
-  double interval = 0.0;     // "VCO 2" knob, 0..1
-  double fine = 0.0;         // "Fine", -1..1
-  bool times_four = false;   // Ring Hi and Pitched Noise play two octaves up
-  bool fixed = false;        // Ring Fix: 110 Hz times the ratio, whatever the key
+  double interval = 0.0;    // "VCO 2" knob, 0..1
+  double fine = 0.0;        // "Fine", -1..1
+  bool times_four = false;  // Ring Hi and Pitched Noise play two octaves up
+  bool fixed = false;       // Ring Fix: 110 Hz times the ratio, whatever the key
 };
 
 inline constexpr double C2_HZ = 65.40639132514966;

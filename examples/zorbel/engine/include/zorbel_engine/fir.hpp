@@ -155,7 +155,8 @@ struct HostBandBank {
   // set only the history moves.
   // Always inlined, so the wide form is compiled for the caller's instruction set.
   template <bool WIDE = false, class H>
-  [[gnu::always_inline]] void process_pair(T& a, T& b, Mask mask, const H* h) noexcept {  // audio thread
+  [[gnu::always_inline]] void process_pair(T& a, T& b, Mask mask,
+                                           const H* h) noexcept {  // audio thread
     history.push(a);
     history.push(b);
     if (!any_lane(mask)) return;

@@ -15,7 +15,8 @@ using LaneInts = int32_t __attribute__((vector_size(16)));   // signed 32-bit pe
 
 inline constexpr int LANES = 4;
 
-// The integer companions of a lane type: T = float is the scalar form (one lane), T = Lanes the bank.
+// The integer companions of a lane type: T = float is the scalar form (one lane), T = Lanes the
+// bank.
 template <class T>
 struct LaneTypes;
 template <>

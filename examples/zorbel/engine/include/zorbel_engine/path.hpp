@@ -65,8 +65,8 @@ template <class T>
 inline T blamp_residual(T s) noexcept {
   const T s2 = s * s;
   const T s4 = s2 * s2;
-  const T near = 7.0f / 30.0f - 0.5f * s + s2 * (1.0f / 3.0f) - s4 * (1.0f / 12.0f) +
-                 s4 * s * (1.0f / 40.0f);
+  const T near =
+      7.0f / 30.0f - 0.5f * s + s2 * (1.0f / 3.0f) - s4 * (1.0f / 12.0f) + s4 * s * (1.0f / 40.0f);
   const T r = 2.0f - s;
   const T r2 = r * r;
   const T far = r2 * r2 * r * (1.0f / 120.0f);
@@ -178,8 +178,8 @@ inline OscOut<T> oscillator_step(OscState<T>& one, OscState<T>& two,
   const T naive2 = 2.0f * (p2 - 0.5f);
   const T saw2 = naive2 + (dt2 > 0.0f ? falling_edge(edge_distance(p2, 0.0f, steps2)) : zero);
   const T fade2 = high_pitch_fade(dt2);
-  out.vco2 = any_lane(fade2 > 0.0f) ? (1.0f - fade2) * saw2 - fade2 * TWO_OVER_PI * fast_sine(p2)
-                                     : saw2;
+  out.vco2 =
+      any_lane(fade2 > 0.0f) ? (1.0f - fade2) * saw2 - fade2 * TWO_OVER_PI * fast_sine(p2) : saw2;
   // A saturated, nearly square wave at the VCO 2 frequency that keeps the saw's edge correction.
   out.shape = (saw2 - naive2) + tanh_pade(8.0f * naive2);
   return out;
