@@ -1,5 +1,6 @@
 // "clap.gui" and "clap.timer-support". The embedded editor is not built yet: the extension answers
-// that no window API is supported, so hosts offer no editor; the timer keeps the values in step.
+// that no window API is supported, so hosts offer no editor; the timer keeps the values in step
+// and asks the host to collect editor changes while it is not processing.
 #include "weftline_clap/instance.hpp"
 
 namespace weftline_clap {
@@ -25,7 +26,9 @@ bool no_show(const clap_plugin_t*) { return false; }
 
 void on_timer(const clap_plugin_t* plugin, clap_id) {
   guarded(plugin, false, [](Instance& self) {
-    if (self.initialised()) self.main().pump();
+    if (!self.initialised()) return false;
+    self.main().pump();
+    self.main().request_flush_if_wanted(self.shared());
     return true;
   });
 }

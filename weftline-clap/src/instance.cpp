@@ -5,7 +5,9 @@
 #include <cstring>
 #include <string>
 
+#include "weftline/memory_store.hpp"
 #include "weftline_bridge/link.hpp"
+#include "weftline_host_native/presets.hpp"
 #include "weftline_clap/report.hpp"
 
 namespace weftline_clap {
@@ -13,6 +15,9 @@ namespace {
 
 constexpr uint32_t QUEUE_CAPACITY = 1024;
 constexpr uint32_t TELEMETRY_FRAME_WORDS = 0;
+
+// The faceplate of a product without an editor: no controls, no pages.
+const weftline_core::Layout NO_FACEPLATE{};
 
 // Reports a callback made in the wrong lifecycle state; the instance is left untouched.
 bool misuse(const Instance& self, const char* what) {
@@ -109,6 +114,7 @@ const void* plugin_get_extension(const clap_plugin_t* plugin, const char* id) {
     if (name == CLAP_EXT_LATENCY) return &LATENCY_EXTENSION;
     if (name == CLAP_EXT_GUI) return &GUI_EXTENSION;
     if (name == CLAP_EXT_TIMER_SUPPORT) return &TIMER_EXTENSION;
+    if (name == CLAP_EXT_STATE) return &STATE_EXTENSION;
     return nullptr;
   });
 }
@@ -153,13 +159,22 @@ bool Instance::init() {
   }
   shared_ = std::make_unique<Shared>(std::get<ParamIds>(std::move(ids)));
 
-  auto main = std::make_unique<MainThread>();
-  main->host = host_;
-  main->values.reserve(table().size());
-  for (const auto& spec : table()) main->values.push_back(spec.default_value);
-  auto [ui, engine_end] =
-      weftline_bridge::bridge_with_frame(main->values, QUEUE_CAPACITY, TELEMETRY_FRAME_WORDS);
-  main->ui = std::make_unique<weftline_bridge::UiLink>(std::move(ui));
+  const PluginUi& ui = *product_.ui;
+  std::vector<float> defaults;
+  defaults.reserve(table().size());
+  for (const auto& spec : table()) defaults.push_back(spec.default_value);
+  auto [ui_end, engine_end] =
+      weftline_bridge::bridge_with_frame(defaults, QUEUE_CAPACITY, TELEMETRY_FRAME_WORDS);
+  auto link = std::make_unique<weftline_bridge::UiLink>(std::move(ui_end));
+  weftline::EditorState editor =
+      ui.state ? ui.state(std::move(link))
+               : weftline::EditorState(NO_FACEPLATE, table(), {}, std::move(link));
+  editor.set_app_version({ui.name, ui.version});
+  auto store = product_.preset_store ? product_.preset_store(ui) : default_preset_store(ui);
+  if (!store) store = std::make_unique<weftline::MemoryStore>();
+  editor.set_presets(std::move(store), ui.factory);
+  const weftline_core::Layout& layout = editor.layout();
+  auto main = std::make_unique<MainThread>(host_, std::move(editor), layout);
   main->link.emplace(std::move(engine_end));
   main_ = std::move(main);
   return true;
@@ -206,14 +221,24 @@ void Instance::flush_inactive(const clap_input_events_t* in, const clap_output_e
 }
 
 void MainThread::pump() {
-  struct Absorb final : weftline_bridge::HostValueSink {
-    std::vector<float>& values;
-    explicit Absorb(std::vector<float>& v) : values(v) {}
-    void changed(uint32_t index, float value) override {
-      if (index < values.size()) values[index] = value;
-    }
-  } sink(values);
-  ui->poll_host(sink);
+  if (auto state = editor.write()) state->pump();
+}
+
+void MainThread::request_flush_if_wanted(const Shared& shared) {
+  {
+    auto state = editor.write();
+    if (!state || !state->take_needs_host_flush()) return;
+  }
+  if (shared.processing.load(std::memory_order_relaxed)) return;
+  if (const auto* params = host_extension<clap_host_params_t>(host, CLAP_EXT_PARAMS)) {
+    if (params->request_flush) params->request_flush(host);
+  }
+}
+
+std::unique_ptr<weftline::PresetStore> default_preset_store(const PluginUi& ui) {
+  auto store = weftline_host_native::DirStore::default_for(ui.name);
+  if (!store) return nullptr;
+  return std::make_unique<weftline_host_native::DirStore>(std::move(*store));
 }
 
 }  // namespace weftline_clap

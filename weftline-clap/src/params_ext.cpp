@@ -51,7 +51,9 @@ bool get_value(const clap_plugin_t* plugin, clap_id id, double* out) {
     if (!row) return false;
     MainThread& main = self.main();
     main.pump();
-    *out = main.values[*row];
+    const auto state = main.editor.read();
+    if (!state || *row >= state->model().param_count()) return false;  // modified by an outer call
+    *out = state->model().value(*row);
     return true;
   });
 }

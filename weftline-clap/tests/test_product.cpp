@@ -47,7 +47,44 @@ std::unique_ptr<weftline_bridge::Engine> build(float rate) {
 
 constexpr const char* FEATURES[] = {"instrument", nullptr};
 
+// The knob shows Level; the tab needs nothing.
+class ParamsBinding final : public weftline_model::Binding {
+ public:
+  explicit ParamsBinding(std::vector<uint32_t> params) : params_(std::move(params)) {}
+  std::span<const uint32_t> params() const override { return params_; }
+  weftline_model::Status attach(const weftline_core::Control&,
+                                std::span<const weftline_model::ParamSpec>,
+                                const weftline_core::Layout&) override {
+    return {};
+  }
+
+ private:
+  std::vector<uint32_t> params_;
+};
+
+using weftline_core::ControlKind;
+const std::array<weftline_core::Raster, 3> FX_PAGES{};
+const std::array<weftline_core::PageGroup, 1> GROUPS = {
+    weftline_core::PageGroup{"fx", FX_PAGES, {0, 50, 200, 50}}};
+const std::array<weftline_core::Control, 2> CONTROLS = {
+    weftline_core::Control{{10, 10, 29, 29}, "level", nullptr,
+                           ControlKind::of(ControlKind::Tag::Knob), {0}, {}},
+    weftline_core::Control{{10, 40, 60, 14}, "fx_0", nullptr, ControlKind::tab(0, "fx"), {1}, {}},
+};
+
+weftline::EditorState build_state(std::unique_ptr<weftline_bridge::EngineLink> link) {
+  std::vector<std::unique_ptr<weftline_model::Binding>> bindings;
+  bindings.push_back(std::make_unique<ParamsBinding>(std::vector<uint32_t>{0}));
+  bindings.push_back(std::make_unique<ParamsBinding>(std::vector<uint32_t>{}));
+  return weftline::EditorState(LAYOUT, TABLE, std::move(bindings), std::move(link));
+}
+
+// Tests never touch the user's preset directory.
+std::unique_ptr<weftline::PresetStore> no_store(const weftline_clap::PluginUi&) { return nullptr; }
+
 }  // namespace
+
+const weftline_core::Layout LAYOUT{CONTROLS, GROUPS, 200, 100};
 
 Recorder& recorder() {
   static Recorder r;
@@ -61,8 +98,10 @@ std::vector<Call> Recorder::of(Call::Kind kind) const {
   return out;
 }
 
-const weftline_clap::PluginUi UI{"Test Vendor", "Test-Product", "1.0.0", TABLE};
-const weftline_clap::WeftlinePlugin PLUGIN{"test.product", "TestProduct", FEATURES, &UI, build};
+const weftline_clap::PluginUi UI{"Test Vendor", "Test-Product", "1.0.0", TABLE, {},
+                                 &LAYOUT,       build_state};
+const weftline_clap::WeftlinePlugin PLUGIN{"test.product", "TestProduct", FEATURES, &UI, build,
+                                           no_store};
 
 namespace {
 const clap_plugin_entry_t ENTRY = weftline_clap::entry_for<PLUGIN>();
@@ -85,4 +124,10 @@ const clap_plugin_params_t* Instance::params() const {
   return static_cast<const clap_plugin_params_t*>(plugin->get_extension(plugin, CLAP_EXT_PARAMS));
 }
 
+}  // namespace test_product
+
+namespace test_product {
+const clap_plugin_state_t* Instance::state() const {
+  return static_cast<const clap_plugin_state_t*>(plugin->get_extension(plugin, CLAP_EXT_STATE));
+}
 }  // namespace test_product

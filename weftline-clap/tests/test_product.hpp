@@ -46,6 +46,8 @@ inline const std::array<weftline_model::ParamSpec, 4> TABLE = {
 // build_engine throws at this rate, to test the boundary.
 inline constexpr float THROWING_RATE = 12345.0f;
 
+// A faceplate of two controls (the Level knob and a tab) and one page group "fx" of three pages.
+extern const weftline_core::Layout LAYOUT;
 extern const weftline_clap::PluginUi UI;
 extern const weftline_clap::WeftlinePlugin PLUGIN;
 
@@ -56,6 +58,9 @@ class Instance {
   ~Instance();
   const clap_plugin_t* plugin = nullptr;
   const clap_plugin_params_t* params() const;
+  const clap_plugin_state_t* state() const;
+  // The shell's instance behind the plug-in, for reaching its editor state.
+  weftline_clap::Instance& shell() const { return *weftline_clap::Instance::from(plugin); }
 };
 
 }  // namespace test_product

@@ -5,8 +5,11 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "weftline/editor.hpp"
+#include "weftline/shared_cell.hpp"
 #include "weftline_bridge/engine_link.hpp"
 #include "weftline_clap/abi.hpp"
 #include "weftline_clap/link.hpp"
@@ -15,6 +18,13 @@
 #include "weftline_clap/processor.hpp"
 
 namespace weftline_clap {
+
+// A host extension, looked up afresh each time (never cached across instances).
+template <class T>
+const T* host_extension(const clap_host_t* host, const char* id) noexcept {
+  if (host == nullptr || host->get_extension == nullptr) return nullptr;
+  return static_cast<const T*>(host->get_extension(host, id));
+}
 
 // Readable from any thread.
 struct Shared {
@@ -25,15 +35,24 @@ struct Shared {
 
 // Host main thread only.
 struct MainThread {
-  const clap_host_t* host = nullptr;
-  std::unique_ptr<weftline_bridge::EngineLink> ui;  // the editor end of the link
-  std::vector<float> values;                        // the editor's value of every row
-  std::optional<Link> link;                         // here while inactive
+  MainThread(const clap_host_t* host, weftline::EditorState editor, const weftline_core::Layout& layout)
+      : host(host), editor(std::move(editor)), layout(&layout) {}
+
+  const clap_host_t* host;
+  // Shared with the editor window while it is open; every access checks that it is not in use.
+  weftline::SharedCell<weftline::EditorState> editor;
+  const weftline_core::Layout* layout;  // the faceplate: its size is the editor's base size
+  std::optional<Link> link;             // here while inactive
+  bool window_open = false;             // an editor window exists
   double scale = 1.0;
   float zoom = 1.0f;
 
-  // Absorbs the host's changes that arrived through the link.
+  // Absorbs the host's changes into the model and sends pending edits on; skipped while the editor
+  // state is in use by an outer call.
   void pump();
+  // Asks the host for a parameter flush when the editor sent something and the host is not
+  // processing (it then collects the changes itself). Skipped while the editor state is in use.
+  void request_flush_if_wanted(const Shared& shared);
 };
 
 class Instance {
@@ -98,5 +117,6 @@ extern const clap_plugin_note_ports_t NOTE_PORTS_EXTENSION;
 extern const clap_plugin_latency_t LATENCY_EXTENSION;
 extern const clap_plugin_gui_t GUI_EXTENSION;
 extern const clap_plugin_timer_support_t TIMER_EXTENSION;
+extern const clap_plugin_state_t STATE_EXTENSION;
 
 }  // namespace weftline_clap

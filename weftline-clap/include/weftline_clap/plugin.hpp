@@ -5,8 +5,13 @@
 #include <span>
 #include <string_view>
 
+#include "weftline/editor.hpp"
+#include "weftline/presets.hpp"
 #include "weftline_bridge/engine.hpp"
+#include "weftline_bridge/engine_link.hpp"
+#include "weftline_core/layout.hpp"
 #include "weftline_model/param.hpp"
+#include "weftline_model/preset.hpp"
 
 namespace weftline_clap {
 
@@ -16,6 +21,12 @@ struct PluginUi {
   std::string_view name;     // product name with hyphen: preset store location, editor AppVersion
   std::string_view version;  // "0.1.7"
   std::span<const weftline_model::ParamSpec> params;
+  std::span<const weftline_model::FactoryPreset> factory = {};
+  // The faceplate; none for a product without an editor.
+  const weftline_core::Layout* faceplate = nullptr;
+  // Builds the editor state of a new instance around the editor end of the link. Without one the
+  // framework builds an editor state with no controls over `params`.
+  weftline::EditorState (*state)(std::unique_ptr<weftline_bridge::EngineLink> link) = nullptr;
 };
 
 // The framework's plug-in interface as a static table a product fills in.
@@ -26,6 +37,12 @@ struct WeftlinePlugin {
   const PluginUi* ui;
   // Builds the engine for a sample rate; all of its memory is allocated here. Main thread.
   std::unique_ptr<weftline_bridge::Engine> (*build_engine)(float sample_rate);
+  // The user preset store; null means the framework's default (`default_preset_store`). A store
+  // that cannot be had is none: the editor then keeps its presets in memory.
+  std::unique_ptr<weftline::PresetStore> (*preset_store)(const PluginUi& ui) = nullptr;
 };
+
+// The product's store in the user's data directory, none when that cannot be determined.
+std::unique_ptr<weftline::PresetStore> default_preset_store(const PluginUi& ui);
 
 }  // namespace weftline_clap
