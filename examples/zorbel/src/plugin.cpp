@@ -1,6 +1,8 @@
 // The synthesizer's plug-in table: what PolyZorbel hands to the framework.
 #include "zorbel/plugin.hpp"
 
+#include "zorbel/faceplate.hpp"
+#include "zorbel/factory.hpp"
 #include "zorbel/params.hpp"
 #include "zorbel_engine/poly_engine.hpp"
 
@@ -13,7 +15,8 @@ std::unique_ptr<weftline_bridge::Engine> build_engine(float sample_rate) {
 
 }  // namespace
 
-const weftline_clap::PluginUi UI{"Ostrel Labs", "Poly-Zorbel", "0.1.7", PARAMS};
+const weftline_clap::PluginUi UI{"Ostrel Labs", "Poly-Zorbel", "0.1.7", PARAMS, FACTORY_PRESETS,
+                                 &LAYOUT,       state};
 
 const weftline_clap::WeftlinePlugin PLUGIN{ID, CLAP_NAME, FEATURES, &UI, build_engine};
 

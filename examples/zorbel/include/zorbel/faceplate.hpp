@@ -1,0 +1,35 @@
+// The synthesizer's faceplate: 73 controls, the "fx" page group, the parameters each control
+// shows, and the builder of a new instance's editor state.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "weftline/editor.hpp"
+#include "weftline_bridge/engine_link.hpp"
+#include "weftline_core/layout.hpp"
+#include "weftline_model/binding.hpp"
+
+namespace zorbel {
+
+inline constexpr std::size_t CONTROL_COUNT = 73;
+inline constexpr float FACEPLATE_WIDTH = 842.0f;
+inline constexpr float FACEPLATE_HEIGHT = 448.0f;
+
+extern const std::array<weftline_core::Control, CONTROL_COUNT> CONTROLS;
+// One group, "fx": pages 0 chorus, 1 delay, 2 reverb.
+extern const std::array<weftline_core::PageGroup, 1> PAGE_GROUPS;
+extern const weftline_core::Layout LAYOUT;
+
+// The parameter rows each control shows, in control order.
+const std::vector<uint32_t>& control_params(std::size_t control);
+
+// One boxed binding per control, in control order.
+std::vector<std::unique_ptr<weftline_model::Binding>> controls();
+
+// The editor state of a new plug-in instance.
+weftline::EditorState state(std::unique_ptr<weftline_bridge::EngineLink> link);
+
+}  // namespace zorbel

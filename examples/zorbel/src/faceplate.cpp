@@ -1,0 +1,222 @@
+// The synthesizer's faceplate table and its editor-state builder.
+#include "zorbel/faceplate.hpp"
+
+#include <numeric>
+
+#include "zorbel/params.hpp"
+
+namespace zorbel {
+namespace {
+
+using weftline_core::ControlId;
+using weftline_core::ControlKind;
+using weftline_core::PageRef;
+using Tag = weftline_core::ControlKind::Tag;
+
+constexpr ControlKind kind(Tag tag) { return ControlKind::of(tag); }
+
+// The three effect pages, each a full-faceplate picture; the artwork is attached with the skins.
+const std::array<weftline_core::Raster, 3> FX_PAGES = {
+    weftline_core::Raster{0, {}, FACEPLATE_WIDTH, FACEPLATE_HEIGHT},
+    weftline_core::Raster{0, {}, FACEPLATE_WIDTH, FACEPLATE_HEIGHT},
+    weftline_core::Raster{0, {}, FACEPLATE_WIDTH, FACEPLATE_HEIGHT},
+};
+
+std::vector<uint32_t> matrix_params() {
+  std::vector<uint32_t> rows(56);
+  std::iota(rows.begin(), rows.end(), 36u);  // the eight matrix slots, 36-91
+  return rows;
+}
+
+// Stands in for a control's own binding until the editor's bindings land: it names the control's
+// parameters (so changes reach the right controls) and takes no input.
+class PendingBinding final : public weftline_model::Binding {
+ public:
+  explicit PendingBinding(const std::vector<uint32_t>& params) : params_(params) {}
+  std::span<const uint32_t> params() const override { return params_; }
+  weftline_model::Status attach(const weftline_core::Control&,
+                                std::span<const weftline_model::ParamSpec>,
+                                const weftline_core::Layout&) override {
+    return {};
+  }
+
+ private:
+  const std::vector<uint32_t>& params_;
+};
+
+}  // namespace
+
+const std::array<weftline_core::Control, CONTROL_COUNT> CONTROLS = {{
+    {{29, 101.74f, 16, 124.52f}, "scale", nullptr, kind(Tag::Selector), ControlId{0}, std::nullopt},
+    {{59, 101.74f, 16, 124.52f}, "wave", nullptr, kind(Tag::Selector), ControlId{1}, std::nullopt},
+    {{148, 101.74f, 16, 124.52f}, "select", nullptr, kind(Tag::Selector), ControlId{2}, std::nullopt},
+    {{185, 98.1f, 16, 84.81f}, "balance", nullptr, kind(Tag::Fader), ControlId{3}, std::nullopt},
+    {{219, 98.1f, 16, 84.81f}, "vco2", nullptr, kind(Tag::Fader), ControlId{4}, std::nullopt},
+    {{329, 98.1f, 16, 84.81f}, "high_pass", nullptr, kind(Tag::Fader), ControlId{5}, std::nullopt},
+    {{369, 98.1f, 16, 84.81f}, "low_pass", nullptr, kind(Tag::Fader), ControlId{6}, std::nullopt},
+    {{468, 98.1f, 16, 84.81f}, "attack", nullptr, kind(Tag::Fader), ControlId{7}, std::nullopt},
+    {{508, 98.1f, 16, 84.81f}, "decay", nullptr, kind(Tag::Fader), ControlId{8}, std::nullopt},
+    {{592, 98.1f, 16, 84.81f}, "vibrato_speed", nullptr, kind(Tag::Fader), ControlId{9}, std::nullopt},
+    {{631, 98.1f, 16, 84.81f}, "vibrato_depth", nullptr, kind(Tag::Fader), ControlId{10}, std::nullopt},
+    {{702, 98.1f, 16, 84.81f}, "repeat_speed", nullptr, kind(Tag::Fader), ControlId{11}, std::nullopt},
+    {{778, 98.1f, 16, 84.81f}, "glide_time", nullptr, kind(Tag::Fader), ControlId{12}, std::nullopt},
+    {{259, 96, 17, 35}, "effect", nullptr, kind(Tag::Toggle), ControlId{13}, std::nullopt},
+    {{397, 96, 17, 35}, "stop", nullptr, kind(Tag::Toggle), ControlId{14}, std::nullopt},
+    {{449, 201, 17, 35}, "sustain", nullptr, kind(Tag::Toggle), ControlId{15}, std::nullopt},
+    {{505, 201, 17, 35}, "long", nullptr, kind(Tag::Toggle), ControlId{16}, std::nullopt},
+    {{566, 201, 17, 35}, "vibrato", nullptr, kind(Tag::Toggle), ControlId{17}, std::nullopt},
+    {{598, 201, 17, 35}, "delay", nullptr, kind(Tag::Toggle), ControlId{18}, std::nullopt},
+    {{630, 201, 17, 35}, "cutoff", nullptr, kind(Tag::Toggle), ControlId{19}, std::nullopt},
+    {{677, 201, 17, 35}, "repeat", nullptr, kind(Tag::Toggle), ControlId{20}, std::nullopt},
+    {{757, 201, 17, 35}, "portamento", nullptr, kind(Tag::Toggle), ControlId{21}, std::nullopt},
+    {{800, 201, 17, 35}, "bender", nullptr, kind(Tag::Toggle), ControlId{22}, std::nullopt},
+    {{219, 204, 29, 29}, "fine", nullptr, kind(Tag::Knob), ControlId{23}, std::nullopt},
+    {{325, 204, 29, 29}, "reso", nullptr, kind(Tag::Knob), ControlId{24}, std::nullopt},
+    {{387, 204, 29, 29}, "env", nullptr, kind(Tag::Knob), ControlId{25}, std::nullopt},
+    {{720, 212, 13, 13}, "sync", nullptr, kind(Tag::Button), ControlId{26}, std::nullopt},
+    {{26.2553f, 289, 16, 84.81f}, "width", nullptr, kind(Tag::Selector), ControlId{27}, std::nullopt},
+    {{96.8936f, 289, 16, 84.81f}, "dist", nullptr, kind(Tag::Selector), ControlId{28}, std::nullopt},
+    {{183.328f, 289, 17, 35}, "mode", nullptr, kind(Tag::Toggle), ControlId{29}, std::nullopt},
+    {{265.739f, 289, 17, 35}, "legato", nullptr, kind(Tag::Toggle), ControlId{30}, std::nullopt},
+    {{170.45f, 359, 29, 29}, "detune", nullptr, kind(Tag::Knob), ControlId{31}, std::nullopt},
+    {{234.025f, 359, 29, 29}, "spread", nullptr, kind(Tag::Knob), ControlId{32}, std::nullopt},
+    {{297.599f, 359, 29, 29}, "phase", nullptr, kind(Tag::Knob), ControlId{33}, std::nullopt},
+    {{26.2553f, 385, 60, 22}, "matrix", nullptr, kind(Tag::Button), ControlId{34}, std::nullopt},
+    {{91.2553f, 385, 30, 22}, "rand", nullptr, kind(Tag::Action), ControlId{35}, std::nullopt},
+    {{126.255f, 385, 32, 22}, "reset", nullptr, kind(Tag::Action), ControlId{36}, std::nullopt},
+    {{696.5f, 289, 29, 29}, "gain", nullptr, kind(Tag::Knob), ControlId{37}, std::nullopt},
+    {{750.25f, 289, 17, 35}, "limit", nullptr, kind(Tag::Toggle), ControlId{38}, std::nullopt},
+    {{694, 334, 34, 22}, "headroom", nullptr, kind(Tag::Action), ControlId{39}, std::nullopt},
+    {{810, 278, 16, 130}, "level", nullptr, kind(Tag::Meter), ControlId{40}, std::nullopt},
+    {{259, 201, 17, 35}, "tuning", nullptr, kind(Tag::Toggle), ControlId{41}, std::nullopt},
+    {{397, 146, 17, 35}, "fix", nullptr, kind(Tag::Toggle), ControlId{42}, std::nullopt},
+    {{351.5f, 289, 29, 29}, "trim", nullptr, kind(Tag::Knob), ControlId{43}, std::nullopt},
+    {{356, 344, 20, 66}, "fx_in", nullptr, kind(Tag::Meter), ControlId{44}, std::nullopt},
+    {{400, 271, 82, 14}, "fx_0", nullptr, ControlKind::tab(0, "fx"), ControlId{45}, std::nullopt},
+    {{486, 271, 82, 14}, "fx_1", nullptr, ControlKind::tab(1, "fx"), ControlId{46}, std::nullopt},
+    {{572, 271, 82, 14}, "fx_2", nullptr, ControlKind::tab(2, "fx"), ControlId{47}, std::nullopt},
+    {{406.25f, 308, 17, 35}, "chorus_on", nullptr, kind(Tag::Toggle), ControlId{48}, PageRef{0, 0}},
+    {{452.25f, 308, 17, 35}, "chorus_mode", nullptr, kind(Tag::Toggle), ControlId{49}, PageRef{0, 0}},
+    {{505.5f, 308, 29, 29}, "chorus_rate", nullptr, kind(Tag::Knob), ControlId{50}, PageRef{0, 0}},
+    {{559.5f, 308, 29, 29}, "chorus_depth", nullptr, kind(Tag::Knob), ControlId{51}, PageRef{0, 0}},
+    {{613.5f, 308, 29, 29}, "chorus_drift", nullptr, kind(Tag::Knob), ControlId{52}, PageRef{0, 0}},
+    {{505.5f, 370, 29, 29}, "chorus_hiss", nullptr, kind(Tag::Knob), ControlId{53}, PageRef{0, 0}},
+    {{559.5f, 370, 29, 29}, "chorus_ripple", nullptr, kind(Tag::Knob), ControlId{54}, PageRef{0, 0}},
+    {{613.5f, 370, 29, 29}, "chorus_mix", nullptr, kind(Tag::Knob), ControlId{55}, PageRef{0, 0}},
+    {{406.25f, 308, 17, 35}, "delay_on", nullptr, kind(Tag::Toggle), ControlId{56}, PageRef{0, 1}},
+    {{452.25f, 308, 17, 35}, "delay_sync", nullptr, kind(Tag::Toggle), ControlId{57}, PageRef{0, 1}},
+    {{505.5f, 308, 29, 29}, "delay_time", nullptr, kind(Tag::Knob), ControlId{58}, PageRef{0, 1}},
+    {{420.25f, 370, 17, 35}, "delay_ping_pong", nullptr, kind(Tag::Toggle), ControlId{59}, PageRef{0, 1}},
+    {{559.5f, 308, 29, 29}, "delay_feedback", nullptr, kind(Tag::Knob), ControlId{60}, PageRef{0, 1}},
+    {{613.5f, 308, 29, 29}, "delay_colour", nullptr, kind(Tag::Knob), ControlId{61}, PageRef{0, 1}},
+    {{613.5f, 370, 29, 29}, "delay_mix", nullptr, kind(Tag::Knob), ControlId{62}, PageRef{0, 1}},
+    {{406.25f, 308, 17, 35}, "reverb_on", nullptr, kind(Tag::Toggle), ControlId{63}, PageRef{0, 2}},
+    {{505.5f, 308, 29, 29}, "reverb_size", nullptr, kind(Tag::Knob), ControlId{64}, PageRef{0, 2}},
+    {{559.5f, 308, 29, 29}, "reverb_decay", nullptr, kind(Tag::Knob), ControlId{65}, PageRef{0, 2}},
+    {{613.5f, 308, 29, 29}, "reverb_damp", nullptr, kind(Tag::Knob), ControlId{66}, PageRef{0, 2}},
+    {{559.5f, 370, 29, 29}, "reverb_low_cut", nullptr, kind(Tag::Knob), ControlId{67}, PageRef{0, 2}},
+    {{613.5f, 370, 29, 29}, "reverb_mix", nullptr, kind(Tag::Knob), ControlId{68}, PageRef{0, 2}},
+    {{345, 7, 420, 50}, "output", nullptr, kind(Tag::Scope), ControlId{69}, std::nullopt},
+    {{172, 11, 140, 18}, "program", nullptr, kind(Tag::Preset), ControlId{70}, std::nullopt},
+    {{172, 35, 66, 14}, "save", nullptr, kind(Tag::Action), ControlId{71}, std::nullopt},
+    {{246, 35, 66, 14}, "saveas", nullptr, kind(Tag::Action), ControlId{72}, std::nullopt},}};
+
+const std::array<weftline_core::PageGroup, 1> PAGE_GROUPS = {
+    weftline_core::PageGroup{"fx", FX_PAGES, {398, 289, 262, 131}},
+};
+
+const weftline_core::Layout LAYOUT{CONTROLS, PAGE_GROUPS, FACEPLATE_WIDTH, FACEPLATE_HEIGHT};
+
+const std::vector<uint32_t>& control_params(std::size_t control) {
+  static const std::vector<uint32_t> MATRIX_PARAMS = matrix_params();
+  static const std::array<std::vector<uint32_t>, CONTROL_COUNT> PARAMS_OF = {{
+      {0},
+      {1},
+      {2},
+      {3},
+      {4},
+      {8},
+      {9},
+      {13},
+      {14},
+      {17},
+      {18},
+      {22},
+      {25},
+      {5},
+      {10},
+      {15},
+      {16},
+      {19},
+      {20},
+      {21},
+      {23},
+      {26},
+      {27},
+      {6},
+      {11},
+      {12},
+      {24},
+      {29},
+      {35},
+      {30},
+      {31},
+      {32},
+      {33},
+      {34},
+      MATRIX_PARAMS,
+      {},
+      {},
+      {28},
+      {113},
+      {},
+      {},
+      {7},
+      {116},
+      {92},
+      {},
+      {93},
+      {101},
+      {108},
+      {93},
+      {94},
+      {95},
+      {96},
+      {99},
+      {98},
+      {100},
+      {97},
+      {101},
+      {103},
+      {102,104,103},
+      {107},
+      {105},
+      {115},
+      {106},
+      {108},
+      {109},
+      {110},
+      {111},
+      {114},
+      {112},
+      {},
+      {},
+      {},
+      {}  }};
+  return PARAMS_OF.at(control);
+}
+
+std::vector<std::unique_ptr<weftline_model::Binding>> controls() {
+  std::vector<std::unique_ptr<weftline_model::Binding>> bindings;
+  bindings.reserve(CONTROL_COUNT);
+  for (std::size_t c = 0; c < CONTROL_COUNT; ++c) {
+    bindings.push_back(std::make_unique<PendingBinding>(control_params(c)));
+  }
+  return bindings;
+}
+
+weftline::EditorState state(std::unique_ptr<weftline_bridge::EngineLink> link) {
+  return weftline::EditorState(LAYOUT, PARAMS, controls(), std::move(link));
+}
+
+}  // namespace zorbel
