@@ -83,6 +83,7 @@ inline const WideLanesUnaligned* two_rows(const Lanes* p) noexcept {
   acc2 += *two_rows(rows + 2) * hw[2];
   acc3 += *two_rows(rows + 3) * hw[3];
   int k = 4;
+#pragma GCC unroll 24
   for (; k + 4 <= FIR_TAPS; k += 4) {
     acc0 += *two_rows(rows + k) * hw[k];
     acc1 += *two_rows(rows + k + 1) * hw[k + 1];
@@ -102,6 +103,7 @@ inline const WideLanesUnaligned* two_rows(const Lanes* p) noexcept {
   acc01 += __builtin_shufflevector(new_b, new_a, 0, 1, 2, 3, 4, 5, 6, 7) * *two_rows(h);
   acc23 += *two_rows(rows + 2) * *two_rows(h + 2);
   int k = 4;
+#pragma GCC unroll 24
   for (; k + 4 <= FIR_TAPS; k += 4) {
     acc01 += *two_rows(rows + k) * *two_rows(h + k);
     acc23 += *two_rows(rows + k + 2) * *two_rows(h + k + 2);
