@@ -32,6 +32,13 @@ uint32_t chorus_increment_of(double hz, double rate2) noexcept {
   return static_cast<uint32_t>(std::fmin(x, 4294967295.0));
 }
 
+// One copy of each spread coefficient table for all banks, made when the first bank is built.
+template <class V>
+const std::array<V, FIR_TAPS>& shared_fir_table() {
+  static const std::array<V, FIR_TAPS> table = fir_table<V>();
+  return table;
+}
+
 int32_t saturate_i32(double x) noexcept {
   return static_cast<int32_t>(std::clamp(x,
                                          static_cast<double>(std::numeric_limits<int32_t>::min()),
@@ -42,8 +49,8 @@ int32_t saturate_i32(double x) noexcept {
 
 template <class T>
 BasicPathBank<T>::BasicPathBank(const std::array<AvalancheNoise, COUNT>& noises, double host_rate)
-    : fir_(fir_table<T>()),
-      fir_wide_(fir_table<WideLanes>()),
+    : fir_(shared_fir_table<T>().data()),
+      fir_wide_(shared_fir_table<WideLanes>().data()),
       routine_(routine_for(Wave::Sawtooth, Select::Duet, wide_)) {
   noise_.configure(noises);
   set_sample_rate(host_rate);
@@ -222,7 +229,7 @@ bool BasicPathBank<T>::wide_supported() noexcept {
 template <class T>
 template <OscKind K, MixKind M, bool WIDE>
 [[gnu::always_inline]] inline T BasicPathBank<T>::render_body(BasicPathBank& bank) noexcept {
-  const T* h = bank.fir_.data();
+  const T* h = bank.fir_;
   std::array<OscOut<T>, 2> osc;
   for (OscOut<T>& step : osc) {
     bank.chorus_phase_ += bank.chorus_increment_;
@@ -230,7 +237,7 @@ template <OscKind K, MixKind M, bool WIDE>
   }
   const auto* hp = [&] {
     if constexpr (WIDE) {
-      return bank.fir_wide_.data();
+      return bank.fir_wide_;
     } else {
       return h;
     }

@@ -168,10 +168,10 @@ class BasicPathBank {
   NoiseBank<T> noise_;
   HostBandBank<T> band_vco1_, band_vco2_, band_shape_;
   DecimatorBank<T> decimator_;
-  std::array<T, FIR_TAPS> fir_{};               // the coefficient table spread over the lanes
-  std::array<WideLanes, FIR_TAPS> fir_wide_{};  // and over two rows of lanes
-  Mask vco2_path_{};                            // lanes whose mix uses VCO 2
-  Mask shape_path_{};                           // lanes whose mix uses the VCO 2 shape
+  const T* fir_;               // the coefficient table spread over the lanes (shared)
+  const WideLanes* fir_wide_;  // and over two rows of lanes (shared)
+  Mask vco2_path_{};           // lanes whose mix uses VCO 2
+  Mask shape_path_{};          // lanes whose mix uses the VCO 2 shape
   // control-rate state
   std::array<LaneControl, COUNT> lanes_{};
   double rate2_ = 0.0;
