@@ -22,10 +22,14 @@ inline const std::array<weftline_model::ParamSpec, 4> SPECS = {
 // Names its parameters, fits any control, optionally describes itself.
 class ParamsBinding final : public weftline_model::Binding {
  public:
-  explicit ParamsBinding(std::vector<uint32_t> params, std::optional<std::string> text = {})
+  // An empty text: no description of its own.
+  explicit ParamsBinding(std::vector<uint32_t> params, std::string text = "")
       : params_(std::move(params)), text_(std::move(text)) {}
   std::span<const uint32_t> params() const override { return params_; }
-  std::optional<std::string> describe(const weftline_model::Model&) const override { return text_; }
+  std::optional<std::string> describe(const weftline_model::Model&) const override {
+    if (text_.empty()) return std::nullopt;
+    return text_;
+  }
   weftline_model::Status attach(const weftline_core::Control&,
                                 std::span<const weftline_model::ParamSpec>,
                                 const weftline_core::Layout&) override {
@@ -34,7 +38,7 @@ class ParamsBinding final : public weftline_model::Binding {
 
  private:
   std::vector<uint32_t> params_;
-  std::optional<std::string> text_;
+  std::string text_;
 };
 
 using weftline_core::Control;
