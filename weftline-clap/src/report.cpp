@@ -2,6 +2,7 @@
 #include "weftline_clap/report.hpp"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace weftline_clap {
@@ -19,6 +20,15 @@ void report(const clap_host_t* host, const char* plugin_id, clap_log_severity se
   }
   if (!log || !log->log) {
     report_stderr(plugin_id, message);
+    return;
+  }
+  // Short reports (all of the audio thread's) are terminated on the stack, so reporting a failed
+  // process call allocates nothing.
+  char buffer[512];
+  if (message.size() < sizeof buffer) {
+    std::memcpy(buffer, message.data(), message.size());
+    buffer[message.size()] = '\0';
+    log->log(host, severity, buffer);
     return;
   }
   try {
