@@ -30,9 +30,12 @@ void run(benchmark::State& state, PolyEngine& engine) {
       benchmark::Counter(BLOCK / RATE, benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// range(0): the widest instruction set the banks may use (0 plain SSE2, 1 AVX, 2 AVX-512F), as
+// far as this CPU has it.
 void BM_SixteenVoices(benchmark::State& state) {
   enable_ftz();
   auto engine = PolyEngine::build(RATE);
+  engine->set_simd(static_cast<zorbel_engine::Simd>(state.range(0)));
   // Duet with balance, resonance and filter envelope; four stacks of four voices.
   engine->set_param(row::SELECT, 0.0f);
   engine->set_param(row::BALANCE, 0.5f);
@@ -49,7 +52,7 @@ void BM_SixteenVoices(benchmark::State& state) {
   run(state, *engine);
   state.counters["sounding"] = engine->allocation().sounding();
 }
-BENCHMARK(BM_SixteenVoices);
+BENCHMARK(BM_SixteenVoices)->ArgName("simd")->Arg(2)->Arg(1)->Arg(0);
 
 void BM_Idle(benchmark::State& state) {
   enable_ftz();

@@ -1,4 +1,4 @@
-// PathBank control (once per tick per lane) and its 16 audio routines (once per host sample).
+// PathBank construction, reset and control (once per tick per lane).
 #include "zorbel_engine/bank.hpp"
 
 #include <algorithm>
@@ -39,6 +39,11 @@ const std::array<V, FIR_TAPS>& shared_fir_table() {
   return table;
 }
 
+const std::array<Lanes16, FIR_QUADS>& shared_fir_quad_table() {
+  static const std::array<Lanes16, FIR_QUADS> table = fir_quad_table();
+  return table;
+}
+
 int32_t saturate_i32(double x) noexcept {
   return static_cast<int32_t>(std::clamp(x,
                                          static_cast<double>(std::numeric_limits<int32_t>::min()),
@@ -51,7 +56,9 @@ template <class T>
 BasicPathBank<T>::BasicPathBank(const std::array<AvalancheNoise, COUNT>& noises, double host_rate)
     : fir_(shared_fir_table<T>().data()),
       fir_wide_(shared_fir_table<WideLanes>().data()),
-      routine_(routine_for(Wave::Sawtooth, Select::Duet, wide_)) {
+      fir_quad_(shared_fir_quad_table().data()),
+      kind_(static_cast<uint8_t>(4 * static_cast<int>(OscKind::Sawtooth))),
+      routine_(routine_for(Wave::Sawtooth, Select::Duet, simd_ != Simd::Plain)) {
   noise_.configure(noises);
   set_sample_rate(host_rate);
   reset();
@@ -175,7 +182,9 @@ void BasicPathBank<T>::control(int lane, const PathPanel& panel, double pitch_oc
   const bool fast_chorus = panel.wave == Wave::ChorusII;
   chorus_increment_ = chorus_increment_of(fast_chorus ? 5.0 : 0.8, rate2_);
   chorus_depth_ = fast_chorus ? 0.2f : 0.7f;
-  routine_ = routine_for(panel.wave, panel.select, wide_);
+  routine_ = routine_for(panel.wave, panel.select, simd_ != Simd::Plain);
+  kind_ = static_cast<uint8_t>(4 * static_cast<int>(osc_kind(panel.wave)) +
+                               static_cast<int>(mix_kind(panel.select)));
 
   // VCO 2 follows the key at 8' whatever the footage (or stays fixed for Ring Fix).
   Vco2Settings vco2;
@@ -215,108 +224,6 @@ void BasicPathBank<T>::control(int lane, const PathPanel& panel, double pitch_oc
   // Amp: the bottom 1% is silence; a NaN amp is silence too.
   const double level = amp > 0.01 ? (std::fmin(amp, 1.0) - 0.01) / 0.99 : 0.0;
   retarget(amp_, c.amp, lane, static_cast<float>(level));
-}
-
-template <class T>
-bool BasicPathBank<T>::wide_supported() noexcept {
-  if constexpr (IS_SCALAR<T>) {
-    return false;
-  } else {
-    return __builtin_cpu_supports("avx");
-  }
-}
-
-template <class T>
-template <OscKind K, MixKind M, bool WIDE>
-[[gnu::always_inline]] inline T BasicPathBank<T>::render_body(BasicPathBank& bank) noexcept {
-  const T* h = bank.fir_;
-  std::array<OscOut<T>, 2> osc;
-  for (OscOut<T>& step : osc) {
-    bank.chorus_phase_ += bank.chorus_increment_;
-    step = oscillator_step<K>(bank.vco1_, bank.vco2_, bank.chorus_phase_, bank.chorus_depth_);
-  }
-  const auto* hp = [&] {
-    if constexpr (WIDE) {
-      return bank.fir_wide_;
-    } else {
-      return h;
-    }
-  }();
-  bank.band_vco1_.template process_pair<WIDE>(osc[0].vco1, osc[1].vco1, splat<Mask>(-1), hp);
-  bank.band_vco2_.template process_pair<WIDE>(osc[0].vco2, osc[1].vco2, bank.vco2_path_, hp);
-  bank.band_shape_.template process_pair<WIDE>(osc[0].shape, osc[1].shape, bank.shape_path_, hp);
-
-  std::array<T, 2> out;
-  for (int i = 0; i < 2; ++i) {
-    const NoiseOut<T> noise = bank.noise_.step();
-    for (Ramp* ramp : {&bank.balance_, &bank.high_gain_, &bank.low_gain_, &bank.amp_}) {
-      ramp->current += ramp->step;
-    }
-    const T a = bank.balance_.current;
-    const T v1 = osc[i].vco1;
-    T effect;
-    if constexpr (M == MixKind::Duet) {
-      effect = osc[i].vco2;
-    } else if constexpr (M == MixKind::Ring) {
-      effect = osc[i].shape * v1;
-    } else if constexpr (M == MixKind::Pitched) {
-      effect = osc[i].shape * noise.slow;
-    } else {
-      effect = noise.white;
-    }
-    const T x = a * effect + (1.0f - a) * v1;
-    const T y = high_pass_step(bank.high_stage_, x, bank.high_gain_.current);
-    const T z = low_pass_step(bank.low_stage_, y, bank.low_gain_.current);
-    out[i] = bank.amp_.current * z;
-  }
-  return bank.decimator_.template process<WIDE>(out[0], out[1], h);
-}
-
-template <class T>
-template <OscKind K, MixKind M>
-T BasicPathBank<T>::run(BasicPathBank& bank) noexcept {
-  return render_body<K, M, false>(bank);
-}
-
-// Compiled for AVX without FMA: the same operations in the same order, so the same results.
-template <class T>
-template <OscKind K, MixKind M>
-__attribute__((target("avx"))) T BasicPathBank<T>::run_wide(BasicPathBank& bank) noexcept {
-  if constexpr (IS_SCALAR<T>) {
-    return render_body<K, M, false>(bank);
-  } else {
-    return render_body<K, M, true>(bank);
-  }
-}
-
-template <class T>
-typename BasicPathBank<T>::Routine BasicPathBank<T>::routine_for(Wave wave, Select select,
-                                                                 bool wide) noexcept {
-  using O = OscKind;
-  using X = MixKind;
-  static constexpr Routine WIDE_ROUTINES[4][4] = {
-      {&run_wide<O::Triangle, X::Duet>, &run_wide<O::Triangle, X::Ring>,
-       &run_wide<O::Triangle, X::Pitched>, &run_wide<O::Triangle, X::White>},
-      {&run_wide<O::Square, X::Duet>, &run_wide<O::Square, X::Ring>,
-       &run_wide<O::Square, X::Pitched>, &run_wide<O::Square, X::White>},
-      {&run_wide<O::Sawtooth, X::Duet>, &run_wide<O::Sawtooth, X::Ring>,
-       &run_wide<O::Sawtooth, X::Pitched>, &run_wide<O::Sawtooth, X::White>},
-      {&run_wide<O::Pulse, X::Duet>, &run_wide<O::Pulse, X::Ring>, &run_wide<O::Pulse, X::Pitched>,
-       &run_wide<O::Pulse, X::White>},
-  };
-  static constexpr Routine ROUTINES[4][4] = {
-      {&run<O::Triangle, X::Duet>, &run<O::Triangle, X::Ring>, &run<O::Triangle, X::Pitched>,
-       &run<O::Triangle, X::White>},
-      {&run<O::Square, X::Duet>, &run<O::Square, X::Ring>, &run<O::Square, X::Pitched>,
-       &run<O::Square, X::White>},
-      {&run<O::Sawtooth, X::Duet>, &run<O::Sawtooth, X::Ring>, &run<O::Sawtooth, X::Pitched>,
-       &run<O::Sawtooth, X::White>},
-      {&run<O::Pulse, X::Duet>, &run<O::Pulse, X::Ring>, &run<O::Pulse, X::Pitched>,
-       &run<O::Pulse, X::White>},
-  };
-  const int o = static_cast<int>(osc_kind(wave));
-  const int x = static_cast<int>(mix_kind(select));
-  return wide ? WIDE_ROUTINES[o][x] : ROUTINES[o][x];
 }
 
 template class BasicPathBank<Lanes>;

@@ -93,6 +93,10 @@ void PolyEngine::reset() noexcept {
   chain_.reset();
 }
 
+void PolyEngine::set_simd(Simd level) noexcept {
+  for (PathBank& b : banks_) b.set_simd(level);
+}
+
 void PolyEngine::set_tempo(double bpm) noexcept {
   tempo_ = bpm > 0.0 && std::isfinite(bpm) ? bpm : 120.0;
   chain_.set_tempo(static_cast<float>(tempo_));
@@ -215,32 +219,56 @@ void PolyEngine::process(weftline_bridge::Channels channels) noexcept {
 }
 
 void PolyEngine::render_chunk(double* left, double* right, double* mono, int frames) noexcept {
-  for (int i = 0; i < frames; ++i) {
-    // Gates and pulses change only at note events: the first frame after one transfers them, the
-    // second clears the voices' retrigger levels, and later frames would change nothing.
-    if (gate_frames_ > 0) {
-      for (int v = 0; v < VOICES; ++v) {
-        table_.voice[v].transfer_gate(table_.gate[v], table_.retrigger[v]);
+  for (int start = 0; start < frames;) {
+    // A run of frames with a control tick at most at its first frame: the voices' gates and
+    // ticks go first, then every awake bank renders the whole run, then the run is mixed.
+    const bool tick = control_countdown_ == 0;
+    if (tick) control_countdown_ = CONTROL_PERIOD;
+    const int run = static_cast<int>(std::min<uint32_t>(control_countdown_, frames - start));
+    control_countdown_ -= run;
+    for (int i = 0; i < run; ++i) {
+      // Gates and pulses change only at note events: the first frame after one transfers them,
+      // the second clears the voices' retrigger levels, and later frames would change nothing.
+      if (gate_frames_ > 0) {
+        for (int v = 0; v < VOICES; ++v) {
+          table_.voice[v].transfer_gate(table_.gate[v], table_.retrigger[v]);
+        }
+      }
+      if (i == 0 && tick) control_tick();
+      if (gate_frames_ > 0) {
+        --gate_frames_;
+        table_.retrigger.fill(false);
       }
     }
+    render_run(left + start, right + start, mono + start, run);
+    start += run;
+  }
+}
 
-    if (control_countdown_ > 0) {
-      --control_countdown_;
-    } else {
-      control_countdown_ = CONTROL_PERIOD - 1;
-      control_tick();
-    }
+void PolyEngine::render_run(double* left, double* right, double* mono, int frames) noexcept {
+  // An idle bank contributes silence. Its voices' ramps need not move either: every tick restarts
+  // them from their previous targets, and a bank only wakes at a tick.
+  std::array<PathBank*, BANKS> awake{};
+  std::array<Lanes*, BANKS> out{};
+  std::array<std::array<Lanes, CONTROL_PERIOD>, BANKS> samples;
+  int count = 0;
+  for (int b = 0; b < BANKS; ++b) {
+    if (table_.voice[b * LANES].bank_idle()) continue;
+    awake[count] = &banks_[b];
+    out[count] = samples[count].data();
+    ++count;
+  }
+  PathBank::render_banks(awake.data(), out.data(), count, frames);
 
+  for (int i = 0; i < frames; ++i) {
     double m = 0.0, l = 0.0, r = 0.0;
-    for (int b = 0; b < BANKS; ++b) {
-      ZorbelVoice* voice = &table_.voice[b * LANES];
-      // An idle bank contributes silence. Its voices' ramps need not move either: every tick
-      // restarts them from their previous targets, and a bank only wakes at a tick.
-      if (voice->bank_idle()) continue;
-      const Lanes s = banks_[b].render();
+    for (int k = 0; k < count; ++k) {
+      const int first = static_cast<int>(awake[k] - banks_.data()) * LANES;
+      ZorbelVoice* voice = &table_.voice[first];
+      const Lanes s = samples[k][i];
       for (int lane = 0; lane < LANES; ++lane) {
         voice[lane].advance_ramps();
-        const double x = static_cast<double>(s[lane]) * table_.out_gain[b * LANES + lane];
+        const double x = static_cast<double>(s[lane]) * table_.out_gain[first + lane];
         m += x;
         l += x * voice[lane].left_gain();
         r += x * voice[lane].right_gain();
@@ -254,10 +282,6 @@ void PolyEngine::render_chunk(double* left, double* right, double* mono, int fra
     left[i] = mix_left_ * g;
     right[i] = mix_right_ * g;
     mono[i] = mix_mono_ * g;
-    if (gate_frames_ > 0) {
-      --gate_frames_;
-      table_.retrigger.fill(false);
-    }
   }
 }
 

@@ -60,6 +60,11 @@ struct PathPanel {
 
 enum class MixKind : uint8_t { Duet, Ring, Pitched, White };
 
+// The instruction sets a bank's routines may be compiled for; every level gives the same results.
+// Avx: FIR sums two rows per operation, two banks share one 8-wide register. Avx512: four banks
+// share one 16-wide register.
+enum class Simd : uint8_t { Plain, Avx, Avx512 };
+
 inline constexpr OscKind osc_kind(Wave wave) noexcept {
   switch (wave) {
     case Wave::Triangle:
@@ -111,12 +116,22 @@ class BasicPathBank {
   // One host sample of every lane.
   T render() noexcept { return routine_(*this); }  // audio thread
 
+  // `frames` host samples of each of `count` banks: out[i][f] is what the f-th render() of
+  // banks[i] would return. Banks playing the same routine run side by side in the widest form
+  // every one of them allows, so their filter chains share the latency of one.
+  static constexpr int MAX_BANKS = 8;  // banks looked at together for groups
+  static void render_banks(BasicPathBank* const* banks, T* const* out, int count,
+                           int frames) noexcept;  // audio thread
+
   Routine routine() const noexcept { return routine_; }
   // wide: the routines whose FIRs run two rows per AVX operation (same results, fewer steps).
   static Routine routine_for(Wave wave, Select select, bool wide = false) noexcept;
-  // The wide routines are used when the CPU has AVX; tests switch them off to compare.
-  void set_wide(bool on) noexcept { wide_ = on && wide_supported(); }
-  static bool wide_supported() noexcept;
+  // The wider forms are used as far as the CPU has them; tests switch them off to compare.
+  void set_wide(bool on) noexcept { set_simd(on ? simd_supported() : Simd::Plain); }
+  void set_simd(Simd level) noexcept;
+  Simd simd() const noexcept { return simd_; }
+  static bool wide_supported() noexcept { return simd_supported() != Simd::Plain; }
+  static Simd simd_supported() noexcept;
 
   void set_phases(int lane, uint32_t phase) noexcept;  // both oscillators; audio thread
   uint32_t chorus_phase(int lane) const noexcept { return get(chorus_phase_, lane); }
@@ -143,12 +158,23 @@ class BasicPathBank {
     FilterPair filters;
   };
 
-  template <OscKind K, MixKind M, bool WIDE>
-  static T render_body(BasicPathBank& bank) noexcept;
+  using BlockRoutine = void (*)(BasicPathBank* const* banks, T* const* out, int frames) noexcept;
+
+  template <OscKind K, MixKind M, int N, int ROWS>
+  static void render_block(BasicPathBank* const* banks, T* const* out, int frames) noexcept;
   template <OscKind K, MixKind M>
   static T run(BasicPathBank& bank) noexcept;
   template <OscKind K, MixKind M>
   static T run_wide(BasicPathBank& bank) noexcept;
+  template <OscKind K, MixKind M, int N>
+  static void block_plain(BasicPathBank* const* banks, T* const* out, int frames) noexcept;
+  template <OscKind K, MixKind M, int N>
+  static void block_avx(BasicPathBank* const* banks, T* const* out, int frames) noexcept;
+  template <OscKind K, MixKind M, int N>
+  static void block_avx512(BasicPathBank* const* banks, T* const* out, int frames) noexcept;
+  static BlockRoutine block_routine_for(int kind, int n, Simd level) noexcept;
+  static int group_limit(Simd level) noexcept;
+  static Routine routine_of(int kind, bool wide) noexcept;
 
   void retarget(Ramp& ramp, RampTarget& target, int lane, float value) noexcept;
   static void retarget(OscState<T>& osc, IncrementTarget& target, int lane,
@@ -170,12 +196,14 @@ class BasicPathBank {
   DecimatorBank<T> decimator_;
   const T* fir_;               // the coefficient table spread over the lanes (shared)
   const WideLanes* fir_wide_;  // and over two rows of lanes (shared)
+  const Lanes16* fir_quad_;    // and four taps over four rows (shared)
   Mask vco2_path_{};           // lanes whose mix uses VCO 2
   Mask shape_path_{};          // lanes whose mix uses the VCO 2 shape
   // control-rate state
   std::array<LaneControl, COUNT> lanes_{};
   double rate2_ = 0.0;
-  bool wide_ = wide_supported();
+  Simd simd_ = simd_supported();
+  uint8_t kind_ = 0;  // 4 x oscillator kind + mix kind of the current routine
   Routine routine_;
 };
 

@@ -35,7 +35,7 @@ inline constexpr float SATURATION_DRIVE = 0.15f;
 inline constexpr float FEEDBACK_DRIVE = 0.083333336f;  // 1/12
 
 template <class T>
-inline T high_pass_step(RingBank<T>& st, T x, T g) noexcept {
+[[gnu::always_inline]] inline T high_pass_step(RingBank<T>& st, T x, T g) noexcept {
   const T quarter = splat<T>(0.25f);
   const T g0 = vmax(quarter, tanh_ratio(SATURATION_DRIVE * st.m2)) * g;
   const T g1 = vmax(quarter, tanh_ratio(SATURATION_DRIVE * st.m1)) * g;
@@ -51,7 +51,7 @@ inline T high_pass_step(RingBank<T>& st, T x, T g) noexcept {
 }
 
 template <class T>
-inline T low_pass_step(RingBank<T>& st, T x, T g) noexcept {
+[[gnu::always_inline]] inline T low_pass_step(RingBank<T>& st, T x, T g) noexcept {
   const T quarter = splat<T>(0.25f);
   const T a = tanh_ratio(st.m3 * FEEDBACK_DRIVE) * st.k;
   const T g1 = vmax(quarter, tanh_ratio(SATURATION_DRIVE * st.m2)) * g;

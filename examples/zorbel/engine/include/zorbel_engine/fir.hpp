@@ -61,7 +61,7 @@ inline void fir_sum_pair(const T* rows, const H* h, T& a, T& b) noexcept {
 // the same products added in the same order, so the results are bit-identical to the forms
 // above; compiled for AVX they take half the operations.
 
-using WideLanes = float __attribute__((vector_size(32)));
+using WideLanes = Lanes8;
 using WideLanesUnaligned = float __attribute__((vector_size(32), aligned(16), may_alias));
 
 // Rows p[0] and p[1] as one 8-wide value (no 8-wide values cross a call: that needs AVX's ABI).
@@ -115,6 +115,80 @@ inline const WideLanesUnaligned* two_rows(const Lanes* p) noexcept {
           __builtin_shufflevector(acc23, acc23, 4, 5, 6, 7));
 }
 
+// ---- four rows per operation ---------------------------------------------------------------
+// With 16-wide vectors (AVX-512F) one accumulator holds all four partial sums, a quarter each:
+// quarter j of a value read at row k is row k + j, and quarter j of the table entry for k is
+// tap k + j, so each quarter adds the same products in the same order as partial sum j above.
+
+using QuadRowsUnaligned = float __attribute__((vector_size(64), aligned(16), may_alias));
+
+inline const QuadRowsUnaligned* four_rows(const Lanes* p) noexcept {
+  return reinterpret_cast<const QuadRowsUnaligned*>(p);
+}
+
+inline constexpr int FIR_QUADS = FIR_TAPS / 4;  // 21 groups of four taps; tap 84 is left over
+
+// Taps 4i..4i+3 over the quarters of quads[i], and every tap over four lanes for the last one.
+struct QuadTaps {
+  const Lanes16* quads;
+  const Lanes* taps;
+};
+
+// The four partial sums of a four-row accumulator added as the two- and one-row forms add them,
+// with the left-over tap (rows[84]) in partial sum 0.
+[[gnu::always_inline]] inline Lanes quad_total(Lanes16 acc, Lanes last) noexcept {
+  const Lanes s0 = __builtin_shufflevector(acc, acc, 0, 1, 2, 3) + last;
+  return (s0 + __builtin_shufflevector(acc, acc, 4, 5, 6, 7)) +
+         (__builtin_shufflevector(acc, acc, 8, 9, 10, 11) +
+          __builtin_shufflevector(acc, acc, 12, 13, 14, 15));
+}
+
+// fir_sum_pair; rows[0] and rows[1] (new_b, new_a) come from registers, as in the two-row form.
+[[gnu::always_inline]] inline void fir_sum_pair_quad(const Lanes* rows, QuadTaps h, Lanes new_a,
+                                                     Lanes new_b, Lanes& a, Lanes& b) noexcept {
+  const Lanes8 r23 = *two_rows(rows + 2);
+  const Lanes8 r01 = __builtin_shufflevector(new_b, new_a, 0, 1, 2, 3, 4, 5, 6, 7);
+  const Lanes8 r12 = __builtin_shufflevector(new_a, rows[2], 0, 1, 2, 3, 4, 5, 6, 7);
+  const Lanes8 r34 = *two_rows(rows + 3);
+  Lanes16 acc_b{}, acc_a{};
+  acc_b += __builtin_shufflevector(r01, r23, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15) *
+           h.quads[0];
+  acc_a += __builtin_shufflevector(r12, r34, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15) *
+           h.quads[0];
+#pragma GCC unroll 24
+  for (int i = 1; i < FIR_QUADS; ++i) {
+    acc_b += *four_rows(rows + 4 * i) * h.quads[i];
+    acc_a += *four_rows(rows + 4 * i + 1) * h.quads[i];
+  }
+  const Lanes last = h.taps[FIR_TAPS - 1];
+  b = quad_total(acc_b, rows[FIR_TAPS - 1] * last);
+  a = quad_total(acc_a, rows[FIR_TAPS] * last);
+}
+
+// fir_sum, the same way.
+[[gnu::always_inline]] inline Lanes fir_sum_quad(const Lanes* rows, QuadTaps h, Lanes new_a,
+                                                 Lanes new_b) noexcept {
+  const Lanes8 r01 = __builtin_shufflevector(new_b, new_a, 0, 1, 2, 3, 4, 5, 6, 7);
+  Lanes16 acc{};
+  acc += __builtin_shufflevector(r01, *two_rows(rows + 2), 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12,
+                                 13, 14, 15) *
+         h.quads[0];
+#pragma GCC unroll 24
+  for (int i = 1; i < FIR_QUADS; ++i) acc += *four_rows(rows + 4 * i) * h.quads[i];
+  return quad_total(acc, rows[FIR_TAPS - 1] * h.taps[FIR_TAPS - 1]);
+}
+
+// The four-row table: quarter j of entry i is tap 4i + j in all four lanes.
+inline std::array<Lanes16, FIR_QUADS> fir_quad_table() noexcept {
+  std::array<Lanes16, FIR_QUADS> table{};
+  for (size_t i = 0; i < FIR_QUADS; ++i) {
+    for (size_t place = 0; place < 16; ++place) {
+      table[i][place] = FIR_COEFFICIENTS[4 * i + place / 4];
+    }
+  }
+  return table;
+}
+
 // The coefficient table with every tap spread over the lanes of T (WideLanes: all eight places).
 template <class T>
 inline std::array<T, FIR_TAPS> fir_table() noexcept {
@@ -156,15 +230,18 @@ struct HostBandBank {
   // Lanes whose mask is set get the filtered values; the others keep their input. With no lane
   // set only the history moves.
   // Always inlined, so the wide form is compiled for the caller's instruction set.
-  template <bool WIDE = false, class H>
+  // ROWS: rows per operation, 1, 2 (h: WideLanes table) or 4 (h: QuadTaps).
+  template <int ROWS = 1, class H>
   [[gnu::always_inline]] void process_pair(T& a, T& b, Mask mask,
-                                           const H* h) noexcept {  // audio thread
+                                           H h) noexcept {  // audio thread
     history.push(a);
     history.push(b);
     if (!any_lane(mask)) return;
     T filtered_a, filtered_b;
-    if constexpr (WIDE) {
-      fir_sum_pair_wide(history.newest(), h, a, b, filtered_a, filtered_b);  // h: WideLanes
+    if constexpr (ROWS == 4) {
+      fir_sum_pair_quad(history.newest(), h, a, b, filtered_a, filtered_b);
+    } else if constexpr (ROWS == 2) {
+      fir_sum_pair_wide(history.newest(), h, a, b, filtered_a, filtered_b);
     } else {
       fir_sum_pair(history.newest(), h, filtered_a, filtered_b);
     }
@@ -179,11 +256,14 @@ template <class T>
 struct DecimatorBank {
   FirHistory<T, FIR_TAPS> history;
 
-  template <bool WIDE = false, class H>
-  [[gnu::always_inline]] T process(T a, T b, const H* h) noexcept {  // audio thread
+  // ROWS as for HostBandBank; h: the four-lane table for 1 and 2, QuadTaps for 4.
+  template <int ROWS = 1, class H>
+  [[gnu::always_inline]] T process(T a, T b, H h) noexcept {  // audio thread
     history.push(a);
     history.push(b);
-    if constexpr (WIDE) {
+    if constexpr (ROWS == 4) {
+      return fir_sum_quad(history.newest(), h, a, b);
+    } else if constexpr (ROWS == 2) {
       return fir_sum_wide(history.newest(), h, a, b);
     } else {
       return fir_sum(history.newest(), h);

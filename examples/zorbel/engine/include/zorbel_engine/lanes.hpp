@@ -15,6 +15,16 @@ using LaneInts = int32_t __attribute__((vector_size(16)));   // signed 32-bit pe
 
 inline constexpr int LANES = 4;
 
+// Two and four banks side by side: the lanes of banks b, b + 1, ... one after the other. Only
+// routines compiled for a wider instruction set (or split by the compiler into 4-lane pieces) use
+// them; they never cross a call.
+using Lanes8 = float __attribute__((vector_size(32)));
+using LaneBits8 = uint32_t __attribute__((vector_size(32)));
+using LaneInts8 = int32_t __attribute__((vector_size(32)));
+using Lanes16 = float __attribute__((vector_size(64)));
+using LaneBits16 = uint32_t __attribute__((vector_size(64)));
+using LaneInts16 = int32_t __attribute__((vector_size(64)));
+
 // The integer companions of a lane type: T = float is the scalar form (one lane), T = Lanes the
 // bank.
 template <class T>
@@ -31,13 +41,41 @@ struct LaneTypes<Lanes> {
   using Ints = LaneInts;
   static constexpr int COUNT = LANES;
 };
+template <>
+struct LaneTypes<Lanes8> {
+  using Bits = LaneBits8;
+  using Ints = LaneInts8;
+  static constexpr int COUNT = 2 * LANES;
+};
+template <>
+struct LaneTypes<Lanes16> {
+  using Bits = LaneBits16;
+  using Ints = LaneInts16;
+  static constexpr int COUNT = 4 * LANES;
+};
+
+// The lane type of n banks side by side.
+template <int N>
+struct BankLanes;
+template <>
+struct BankLanes<1> {
+  using Type = Lanes;
+};
+template <>
+struct BankLanes<2> {
+  using Type = Lanes8;
+};
+template <>
+struct BankLanes<4> {
+  using Type = Lanes16;
+};
 
 template <class V>
 inline constexpr bool IS_SCALAR = std::is_arithmetic_v<V>;
 
 // A value of V with x in every lane.
 template <class V, class S>
-inline V splat(S x) noexcept {
+[[gnu::always_inline]] inline V splat(S x) noexcept {
   if constexpr (IS_SCALAR<V>) {
     return static_cast<V>(x);
   } else {
@@ -70,57 +108,63 @@ inline void put(V& v, int lane, S x) noexcept {
 
 // Lane masks: all bits set in a chosen lane (-1), clear elsewhere; the scalar form uses 1/0.
 template <class M>
-inline bool any_lane(const M& mask) noexcept {
+[[gnu::always_inline]] inline bool any_lane(const M& mask) noexcept {
   if constexpr (IS_SCALAR<M>) {
     return mask != 0;
-  } else {
+  } else if constexpr (sizeof(M) == 16) {
     return (mask[0] | mask[1] | mask[2] | mask[3]) != 0;
+  } else if constexpr (sizeof(M) == 32) {
+    return any_lane(__builtin_shufflevector(mask, mask, 0, 1, 2, 3) |
+                    __builtin_shufflevector(mask, mask, 4, 5, 6, 7));
+  } else {
+    return any_lane(__builtin_shufflevector(mask, mask, 0, 1, 2, 3, 4, 5, 6, 7) |
+                    __builtin_shufflevector(mask, mask, 8, 9, 10, 11, 12, 13, 14, 15));
   }
 }
 
 template <class T>
-inline T vabs(T x) noexcept {
+[[gnu::always_inline]] inline T vabs(T x) noexcept {
   if constexpr (IS_SCALAR<T>) {
     return std::fabs(x);
   } else {
-    return std::bit_cast<T>(std::bit_cast<LaneBits>(x) & 0x7fffffffu);
+    return std::bit_cast<T>(std::bit_cast<typename LaneTypes<T>::Bits>(x) & 0x7fffffffu);
   }
 }
 
 // Ordered min/max written as selects, identical in both forms (a NaN in a gives b).
 template <class T>
-inline T vmin(T a, T b) noexcept {
+[[gnu::always_inline]] inline T vmin(T a, T b) noexcept {
   return a < b ? a : b;
 }
 
 template <class T>
-inline T vmax(T a, T b) noexcept {
+[[gnu::always_inline]] inline T vmax(T a, T b) noexcept {
   return a > b ? a : b;
 }
 
 template <class T>
-inline T vclamp(T x, float lo, float hi) noexcept {
+[[gnu::always_inline]] inline T vclamp(T x, float lo, float hi) noexcept {
   return vmin(vmax(x, splat<T>(lo)), splat<T>(hi));
 }
 
 // Signed integer lanes to float.
 template <class T>
-inline T to_float(typename LaneTypes<T>::Ints x) noexcept {
+[[gnu::always_inline]] inline T to_float(typename LaneTypes<T>::Ints x) noexcept {
   if constexpr (IS_SCALAR<T>) {
     return static_cast<float>(x);
   } else {
-    return __builtin_convertvector(x, Lanes);
+    return __builtin_convertvector(x, T);
   }
 }
 
 // x - floor(x) for |x| < 2^23 (phases and small offsets only).
 template <class T>
-inline T frac(T x) noexcept {
+[[gnu::always_inline]] inline T frac(T x) noexcept {
   T whole;
   if constexpr (IS_SCALAR<T>) {
     whole = static_cast<float>(static_cast<int32_t>(x));
   } else {
-    whole = __builtin_convertvector(__builtin_convertvector(x, LaneInts), Lanes);
+    whole = __builtin_convertvector(__builtin_convertvector(x, typename LaneTypes<T>::Ints), T);
   }
   whole = whole > x ? whole - splat<T>(1.0f) : whole;
   return x - whole;
@@ -128,7 +172,7 @@ inline T frac(T x) noexcept {
 
 // A u32 phase as a fraction of a cycle in [0, 1): the top 24 bits convert exactly.
 template <class T>
-inline T unit_phase(typename LaneTypes<T>::Bits phase) noexcept {
+[[gnu::always_inline]] inline T unit_phase(typename LaneTypes<T>::Bits phase) noexcept {
   using Ints = typename LaneTypes<T>::Ints;
   const auto top = phase >> 8;
   Ints top_signed;

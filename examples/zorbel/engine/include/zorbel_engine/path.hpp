@@ -12,14 +12,14 @@ namespace zorbel_engine {
 
 // About -sin(2 pi c) for c in [-0.5, 0.5]: a parabola with one correction pass (error ~0.1%).
 template <class T>
-inline T parabolic_sine(T c) noexcept {
+[[gnu::always_inline]] inline T parabolic_sine(T c) noexcept {
   const T y = 16.0f * c * (vabs(c) - 0.5f);
   return 0.225f * y * (vabs(y) - 1.0f) + y;
 }
 
 // About sin(2 pi x) for a phase x in cycles (|x| < 2^23).
 template <class T>
-inline T fast_sine(T x) noexcept {
+[[gnu::always_inline]] inline T fast_sine(T x) noexcept {
   return parabolic_sine(frac(x) - 0.5f);
 }
 
@@ -27,7 +27,7 @@ inline constexpr float PADE_LIMIT = 4.373126f;  // where the [7/6] Pade of tanh 
 
 // tanh(x) by its [7/6] Pade approximant, +-1 beyond the point where the approximant reaches 1.
 template <class T>
-inline T tanh_pade(T x) noexcept {
+[[gnu::always_inline]] inline T tanh_pade(T x) noexcept {
   const T x2 = x * x;
   const T x4 = x2 * x2;
   const T x6 = x4 * x2;
@@ -39,19 +39,22 @@ inline T tanh_pade(T x) noexcept {
 
 // tanh(x) / x from the same approximant (1 at 0), 1 / |x| beyond the limit.
 template <class T>
-inline T tanh_ratio(T x) noexcept {
+[[gnu::always_inline]] inline T tanh_ratio(T x) noexcept {
   const T x2 = x * x;
   const T x4 = x2 * x2;
   const T x6 = x4 * x2;
   const T num = 21.0f * x4 + 1260.0f * x2 + 10395.0f;
   const T den = x6 + 210.0f * x4 + 4725.0f * x2 + 10395.0f;
-  return vabs(x) < PADE_LIMIT ? num / den : 1.0f / vabs(x);
+  // One division serves both branches: the quotient of the chosen pair is the chosen quotient.
+  const T magnitude = vabs(x);
+  const auto inside = magnitude < PADE_LIMIT;
+  return (inside ? num : splat<T>(1.0f)) / (inside ? den : magnitude);
 }
 
 // What a unit-jump step sampled at distance s (in steps, s >= 0) from its edge lacks against the
 // band-limited step: an integrated cubic B-spline kernel two steps wide on each side.
 template <class T>
-inline T blep_residual(T s) noexcept {
+[[gnu::always_inline]] inline T blep_residual(T s) noexcept {
   const T s2 = s * s;
   const T near = 1.0f - 1.3333334f * s + 0.6666667f * s2 * s - 0.25f * s2 * s2;
   const T r = 2.0f - s;
@@ -62,7 +65,7 @@ inline T blep_residual(T s) noexcept {
 
 // The same for a unit change of slope (per step): the integral of the step residual.
 template <class T>
-inline T blamp_residual(T s) noexcept {
+[[gnu::always_inline]] inline T blamp_residual(T s) noexcept {
   const T s2 = s * s;
   const T s4 = s2 * s2;
   const T near =
@@ -96,14 +99,14 @@ struct OscOut {
 
 // Distance from the nearest edge at phase `edge`, in steps (positive after it); x in cycles.
 template <class T>
-inline T edge_distance(T p, float edge, T steps_per_cycle) noexcept {
+[[gnu::always_inline]] inline T edge_distance(T p, float edge, T steps_per_cycle) noexcept {
   return (frac(p - edge + 0.5f) - 0.5f) * steps_per_cycle;
 }
 
 // Correction for a falling jump of 2 at signed distance d: the residual added after the edge and
 // subtracted before it. A rising jump takes the negative.
 template <class T>
-inline T falling_edge(T d) noexcept {
+[[gnu::always_inline]] inline T falling_edge(T d) noexcept {
   const T r = blep_residual(vabs(d));
   return d < 0.0f ? -r : r;
 }
@@ -113,7 +116,7 @@ inline constexpr float FOUR_OVER_PI = 1.2732395f;
 inline constexpr float EIGHT_OVER_PI2 = 0.81056947f;
 
 template <class T>
-inline T advance(OscState<T>& s) noexcept {
+[[gnu::always_inline]] inline T advance(OscState<T>& s) noexcept {
   s.increment += s.increment_step;
   s.phase += s.increment;
   s.increment_f += s.increment_f_step;
@@ -122,15 +125,16 @@ inline T advance(OscState<T>& s) noexcept {
 
 // Above 0.25 cycles per step the waveform fades linearly into its fundamental, fully at 0.45.
 template <class T>
-inline T high_pitch_fade(T dt) noexcept {
+[[gnu::always_inline]] inline T high_pitch_fade(T dt) noexcept {
   return vclamp((dt - 0.25f) * 5.0f, 0.0f, 1.0f);
 }
 
 // One oversampled step of both oscillators. chorus_phase is the lane's chorus LFO phase (already
-// advanced), depth the bank's chorus depth.
+// advanced), depth the chorus depth of the lane's bank.
 template <OscKind K, class T>
-inline OscOut<T> oscillator_step(OscState<T>& one, OscState<T>& two,
-                                 typename LaneTypes<T>::Bits chorus_phase, float depth) noexcept {
+[[gnu::always_inline]] inline OscOut<T> oscillator_step(OscState<T>& one, OscState<T>& two,
+                                                        typename LaneTypes<T>::Bits chorus_phase,
+                                                        T depth) noexcept {
   const T zero = splat<T>(0.0f);
   const T p = advance(one);
   const T dt = one.increment_f * 0x1p-32f;

@@ -46,6 +46,10 @@ class PolyEngine final : public weftline_bridge::Engine {
   // audio thread
   void set_tempo(double bpm) noexcept override;
 
+  // The widest instruction set the banks may use (as far as the CPU has it); every level renders
+  // the same samples. Tools and tests compare them.
+  void set_simd(Simd level) noexcept;
+
   // Views for tools and tests.
   const Allocation& allocation() const noexcept { return alloc_; }
   const VoiceTable& voices() const noexcept { return table_; }
@@ -70,6 +74,7 @@ class PolyEngine final : public weftline_bridge::Engine {
   void apply_start_phases() noexcept;
   void update_block_sources() noexcept;
   void render_chunk(double* left, double* right, double* mono, int frames) noexcept;
+  void render_run(double* left, double* right, double* mono, int frames) noexcept;
   void control_tick() noexcept;
   void track_bank_idle() noexcept;
   void align_chorus_phases() noexcept;

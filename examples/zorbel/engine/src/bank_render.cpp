@@ -1,0 +1,403 @@
+// PathBank audio: the 16 routines (VCO 1 waveform x select mix), one host sample of one bank or
+// blocks of samples of one, two or four banks side by side, for each instruction set.
+//
+// Every form runs the same per-lane operations in the same order, so every form gives the same
+// bits: a lane's result never depends on its neighbours or on the vector width. The wider forms
+// are compiled for AVX or AVX-512F without contraction into fused multiply-adds, which would round
+// differently.
+
+// Vectors of 8 and 16 floats only travel between always-inlined functions here; the warning about
+// their calling convention without AVX does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+
+#include "zorbel_engine/bank.hpp"
+
+namespace zorbel_engine {
+
+namespace {
+
+// The lanes of n banks side by side (n = 1 keeps the bank's own lane type, also the scalar one).
+template <class T, int N>
+using Side = std::conditional_t<N == 1, T, typename BankLanes<N>::Type>;
+
+// One field of every bank of a group, side by side.
+template <class W, int N, class T, class F>
+[[gnu::always_inline]] inline W gather(F field) noexcept {
+  if constexpr (N == 1) {
+    return field(0);
+  } else {
+    std::array<T, N> parts;
+    for (int i = 0; i < N; ++i) parts[i] = field(i);
+    return std::bit_cast<W>(parts);
+  }
+}
+
+// The part of a side-by-side value that belongs to each bank.
+template <class T, int N, class W>
+[[gnu::always_inline]] inline std::array<T, N> split(W value) noexcept {
+  if constexpr (N == 1) {
+    return {value};
+  } else {
+    return std::bit_cast<std::array<T, N>>(value);
+  }
+}
+
+}  // namespace
+
+template <class T>
+Simd BasicPathBank<T>::simd_supported() noexcept {
+  if constexpr (IS_SCALAR<T>) {
+    return Simd::Plain;
+  } else {
+    return __builtin_cpu_supports("avx512f") ? Simd::Avx512
+           : __builtin_cpu_supports("avx")   ? Simd::Avx
+                                             : Simd::Plain;
+  }
+}
+
+template <class T>
+void BasicPathBank<T>::set_simd(Simd level) noexcept {
+  simd_ = std::min(level, simd_supported());
+  routine_ = routine_of(kind_, simd_ != Simd::Plain);
+}
+
+// The body of every audio routine: `frames` host samples of N banks with the same routine. The
+// state moves into locals side by side, runs, and goes back; the FIR histories, noise generators
+// and ramps stay with each bank.
+template <class T>
+template <OscKind K, MixKind M, int N, int ROWS>
+[[gnu::always_inline]] inline void BasicPathBank<T>::render_block(BasicPathBank* const* banks,
+                                                                  T* const* out,
+                                                                  int frames) noexcept {
+  using W = Side<T, N>;
+  using WBits = typename LaneTypes<W>::Bits;
+  auto osc_state = [&](OscState<T> BasicPathBank::*osc) {
+    OscState<W> s;
+    s.phase = gather<WBits, N, Bits>([&](int i) { return (banks[i]->*osc).phase; });
+    s.increment = gather<WBits, N, Bits>([&](int i) { return (banks[i]->*osc).increment; });
+    s.increment_step =
+        gather<WBits, N, Bits>([&](int i) { return (banks[i]->*osc).increment_step; });
+    s.increment_f = gather<W, N, T>([&](int i) { return (banks[i]->*osc).increment_f; });
+    s.increment_f_step = gather<W, N, T>([&](int i) { return (banks[i]->*osc).increment_f_step; });
+    return s;
+  };
+  auto stage_state = [&](RingBank<T> BasicPathBank::*stage) {
+    RingBank<W> s;
+    s.k = gather<W, N, T>([&](int i) { return (banks[i]->*stage).k; });
+    s.s1 = gather<W, N, T>([&](int i) { return (banks[i]->*stage).s1; });
+    s.s2 = gather<W, N, T>([&](int i) { return (banks[i]->*stage).s2; });
+    s.m1 = gather<W, N, T>([&](int i) { return (banks[i]->*stage).m1; });
+    s.m2 = gather<W, N, T>([&](int i) { return (banks[i]->*stage).m2; });
+    s.m3 = gather<W, N, T>([&](int i) { return (banks[i]->*stage).m3; });
+    return s;
+  };
+  auto ramp_state = [&](Ramp BasicPathBank::*ramp) {
+    return std::array<W, 2>{gather<W, N, T>([&](int i) { return (banks[i]->*ramp).current; }),
+                            gather<W, N, T>([&](int i) { return (banks[i]->*ramp).step; })};
+  };
+
+  OscState<W> vco1 = osc_state(&BasicPathBank::vco1_);
+  OscState<W> vco2 = osc_state(&BasicPathBank::vco2_);
+  WBits chorus = gather<WBits, N, Bits>([&](int i) { return banks[i]->chorus_phase_; });
+  const WBits chorus_step =
+      gather<WBits, N, Bits>([&](int i) { return splat<Bits>(banks[i]->chorus_increment_); });
+  const W depth = gather<W, N, T>([&](int i) { return splat<T>(banks[i]->chorus_depth_); });
+  RingBank<W> high = stage_state(&BasicPathBank::high_stage_);
+  RingBank<W> low = stage_state(&BasicPathBank::low_stage_);
+  std::array<W, 2> balance = ramp_state(&BasicPathBank::balance_);
+  std::array<W, 2> high_gain = ramp_state(&BasicPathBank::high_gain_);
+  std::array<W, 2> low_gain = ramp_state(&BasicPathBank::low_gain_);
+  std::array<W, 2> amp = ramp_state(&BasicPathBank::amp_);
+  // The coefficient tables for the FIR form (shared by all banks).
+  const T* h = banks[0]->fir_;
+  const auto band_taps = [&] {
+    if constexpr (ROWS == 4) {
+      return QuadTaps{banks[0]->fir_quad_, h};
+    } else if constexpr (ROWS == 2) {
+      return banks[0]->fir_wide_;
+    } else {
+      return h;
+    }
+  }();
+  const auto decimator_taps = [&] {
+    if constexpr (ROWS == 4) {
+      return band_taps;
+    } else {
+      return h;
+    }
+  }();
+
+  for (int f = 0; f < frames; ++f) {
+    std::array<OscOut<W>, 2> osc;
+    for (OscOut<W>& step : osc) {
+      chorus += chorus_step;
+      step = oscillator_step<K>(vco1, vco2, chorus, depth);
+    }
+
+    // Band-limiting, each bank on its own histories.
+    auto v1a = split<T, N>(osc[0].vco1), v1b = split<T, N>(osc[1].vco1);
+    auto v2a = split<T, N>(osc[0].vco2), v2b = split<T, N>(osc[1].vco2);
+    auto sha = split<T, N>(osc[0].shape), shb = split<T, N>(osc[1].shape);
+    for (int i = 0; i < N; ++i) {
+      BasicPathBank& bank = *banks[i];
+      bank.band_vco1_.template process_pair<ROWS>(v1a[i], v1b[i], splat<Mask>(-1), band_taps);
+      bank.band_vco2_.template process_pair<ROWS>(v2a[i], v2b[i], bank.vco2_path_, band_taps);
+      bank.band_shape_.template process_pair<ROWS>(sha[i], shb[i], bank.shape_path_, band_taps);
+    }
+    osc[0].vco1 = gather<W, N, T>([&](int i) { return v1a[i]; });
+    osc[1].vco1 = gather<W, N, T>([&](int i) { return v1b[i]; });
+    osc[0].vco2 = gather<W, N, T>([&](int i) { return v2a[i]; });
+    osc[1].vco2 = gather<W, N, T>([&](int i) { return v2b[i]; });
+    osc[0].shape = gather<W, N, T>([&](int i) { return sha[i]; });
+    osc[1].shape = gather<W, N, T>([&](int i) { return shb[i]; });
+
+    std::array<W, 2> s;
+    for (int step = 0; step < 2; ++step) {
+      std::array<NoiseOut<T>, N> noises;
+      for (int i = 0; i < N; ++i) noises[i] = banks[i]->noise_.step();
+      for (std::array<W, 2>* ramp : {&balance, &high_gain, &low_gain, &amp}) {
+        (*ramp)[0] += (*ramp)[1];
+      }
+      const W a = balance[0];
+      const W v1 = osc[step].vco1;
+      W effect;
+      if constexpr (M == MixKind::Duet) {
+        effect = osc[step].vco2;
+      } else if constexpr (M == MixKind::Ring) {
+        effect = osc[step].shape * v1;
+      } else if constexpr (M == MixKind::Pitched) {
+        effect = osc[step].shape * gather<W, N, T>([&](int i) { return noises[i].slow; });
+      } else {
+        effect = gather<W, N, T>([&](int i) { return noises[i].white; });
+      }
+      const W x = a * effect + (1.0f - a) * v1;
+      const W y = high_pass_step(high, x, high_gain[0]);
+      const W z = low_pass_step(low, y, low_gain[0]);
+      s[step] = amp[0] * z;
+    }
+    const auto sa = split<T, N>(s[0]), sb = split<T, N>(s[1]);
+    for (int i = 0; i < N; ++i) {
+      out[i][f] = banks[i]->decimator_.template process<ROWS>(sa[i], sb[i], decimator_taps);
+    }
+  }
+
+  const auto put_osc = [&](OscState<T> BasicPathBank::*osc, const OscState<W>& s) {
+    const auto phase = split<Bits, N>(s.phase), increment = split<Bits, N>(s.increment);
+    const auto increment_f = split<T, N>(s.increment_f);
+    for (int i = 0; i < N; ++i) {
+      (banks[i]->*osc).phase = phase[i];
+      (banks[i]->*osc).increment = increment[i];
+      (banks[i]->*osc).increment_f = increment_f[i];
+    }
+  };
+  const auto put_stage = [&](RingBank<T> BasicPathBank::*stage, const RingBank<W>& s) {
+    const auto s1 = split<T, N>(s.s1), s2 = split<T, N>(s.s2), m1 = split<T, N>(s.m1),
+               m2 = split<T, N>(s.m2), m3 = split<T, N>(s.m3);
+    for (int i = 0; i < N; ++i) {
+      RingBank<T>& to = banks[i]->*stage;
+      to.s1 = s1[i];
+      to.s2 = s2[i];
+      to.m1 = m1[i];
+      to.m2 = m2[i];
+      to.m3 = m3[i];
+    }
+  };
+  const auto put_ramp = [&](Ramp BasicPathBank::*ramp, const std::array<W, 2>& r) {
+    const auto current = split<T, N>(r[0]);
+    for (int i = 0; i < N; ++i) (banks[i]->*ramp).current = current[i];
+  };
+  put_osc(&BasicPathBank::vco1_, vco1);
+  put_osc(&BasicPathBank::vco2_, vco2);
+  const auto chorus_parts = split<Bits, N>(chorus);
+  for (int i = 0; i < N; ++i) banks[i]->chorus_phase_ = chorus_parts[i];
+  put_stage(&BasicPathBank::high_stage_, high);
+  put_stage(&BasicPathBank::low_stage_, low);
+  put_ramp(&BasicPathBank::balance_, balance);
+  put_ramp(&BasicPathBank::high_gain_, high_gain);
+  put_ramp(&BasicPathBank::low_gain_, low_gain);
+  put_ramp(&BasicPathBank::amp_, amp);
+}
+
+template <class T>
+template <OscKind K, MixKind M>
+T BasicPathBank<T>::run(BasicPathBank& bank) noexcept {
+  T sample;
+  BasicPathBank* banks[1] = {&bank};
+  T* out[1] = {&sample};
+  render_block<K, M, 1, 1>(banks, out, 1);
+  return sample;
+}
+
+// Compiled for AVX without FMA: the same operations in the same order, so the same results.
+template <class T>
+template <OscKind K, MixKind M>
+__attribute__((target("avx"))) T BasicPathBank<T>::run_wide(BasicPathBank& bank) noexcept {
+  T sample;
+  BasicPathBank* banks[1] = {&bank};
+  T* out[1] = {&sample};
+  render_block<K, M, 1, IS_SCALAR<T> ? 1 : 2>(banks, out, 1);
+  return sample;
+}
+
+template <class T>
+template <OscKind K, MixKind M, int N>
+void BasicPathBank<T>::block_plain(BasicPathBank* const* banks, T* const* out,
+                                   int frames) noexcept {
+  render_block<K, M, N, 1>(banks, out, frames);
+}
+
+template <class T>
+template <OscKind K, MixKind M, int N>
+__attribute__((target("avx"))) void BasicPathBank<T>::block_avx(BasicPathBank* const* banks,
+                                                                T* const* out,
+                                                                int frames) noexcept {
+  render_block<K, M, N, IS_SCALAR<T> ? 1 : 2>(banks, out, frames);
+}
+
+// AVX-512F brings fused multiply-adds with it; contraction stays off so products round first.
+template <class T>
+template <OscKind K, MixKind M, int N>
+__attribute__((target("avx512f"), optimize("fp-contract=off"))) void BasicPathBank<T>::block_avx512(
+    BasicPathBank* const* banks, T* const* out, int frames) noexcept {
+  render_block<K, M, N, IS_SCALAR<T> ? 1 : 4>(banks, out, frames);
+}
+
+template <class T>
+typename BasicPathBank<T>::Routine BasicPathBank<T>::routine_of(int kind, bool wide) noexcept {
+  using O = OscKind;
+  using X = MixKind;
+  static constexpr Routine WIDE_ROUTINES[4][4] = {
+      {&run_wide<O::Triangle, X::Duet>, &run_wide<O::Triangle, X::Ring>,
+       &run_wide<O::Triangle, X::Pitched>, &run_wide<O::Triangle, X::White>},
+      {&run_wide<O::Square, X::Duet>, &run_wide<O::Square, X::Ring>,
+       &run_wide<O::Square, X::Pitched>, &run_wide<O::Square, X::White>},
+      {&run_wide<O::Sawtooth, X::Duet>, &run_wide<O::Sawtooth, X::Ring>,
+       &run_wide<O::Sawtooth, X::Pitched>, &run_wide<O::Sawtooth, X::White>},
+      {&run_wide<O::Pulse, X::Duet>, &run_wide<O::Pulse, X::Ring>, &run_wide<O::Pulse, X::Pitched>,
+       &run_wide<O::Pulse, X::White>},
+  };
+  static constexpr Routine ROUTINES[4][4] = {
+      {&run<O::Triangle, X::Duet>, &run<O::Triangle, X::Ring>, &run<O::Triangle, X::Pitched>,
+       &run<O::Triangle, X::White>},
+      {&run<O::Square, X::Duet>, &run<O::Square, X::Ring>, &run<O::Square, X::Pitched>,
+       &run<O::Square, X::White>},
+      {&run<O::Sawtooth, X::Duet>, &run<O::Sawtooth, X::Ring>, &run<O::Sawtooth, X::Pitched>,
+       &run<O::Sawtooth, X::White>},
+      {&run<O::Pulse, X::Duet>, &run<O::Pulse, X::Ring>, &run<O::Pulse, X::Pitched>,
+       &run<O::Pulse, X::White>},
+  };
+  return wide ? WIDE_ROUTINES[kind / 4][kind % 4] : ROUTINES[kind / 4][kind % 4];
+}
+
+template <class T>
+typename BasicPathBank<T>::Routine BasicPathBank<T>::routine_for(Wave wave, Select select,
+                                                                 bool wide) noexcept {
+  return routine_of(4 * static_cast<int>(osc_kind(wave)) + static_cast<int>(mix_kind(select)),
+                    wide);
+}
+
+// The block routines of one instruction set for groups of N banks, by routine kind.
+#define ZORBEL_BLOCK_TABLE(FORM, N)                                                                \
+  {                                                                                                \
+    &FORM<OscKind::Triangle, MixKind::Duet, N>, &FORM<OscKind::Triangle, MixKind::Ring, N>,        \
+        &FORM<OscKind::Triangle, MixKind::Pitched, N>,                                             \
+        &FORM<OscKind::Triangle, MixKind::White, N>, &FORM<OscKind::Square, MixKind::Duet, N>,     \
+        &FORM<OscKind::Square, MixKind::Ring, N>, &FORM<OscKind::Square, MixKind::Pitched, N>,     \
+        &FORM<OscKind::Square, MixKind::White, N>, &FORM<OscKind::Sawtooth, MixKind::Duet, N>,     \
+        &FORM<OscKind::Sawtooth, MixKind::Ring, N>, &FORM<OscKind::Sawtooth, MixKind::Pitched, N>, \
+        &FORM<OscKind::Sawtooth, MixKind::White, N>, &FORM<OscKind::Pulse, MixKind::Duet, N>,      \
+        &FORM<OscKind::Pulse, MixKind::Ring, N>, &FORM<OscKind::Pulse, MixKind::Pitched, N>,       \
+        &FORM<OscKind::Pulse, MixKind::White, N>                                                   \
+  }
+
+// Group sizes per instruction set: one bank for plain SSE2 (whose 16 registers cannot hold two
+// banks' state: wider groups run slower there); one or two with AVX; up to four with AVX-512F,
+// where 16 lanes fill one register.
+template <class T>
+typename BasicPathBank<T>::BlockRoutine BasicPathBank<T>::block_routine_for(int kind, int n,
+                                                                            Simd level) noexcept {
+  if constexpr (IS_SCALAR<T>) {
+    static constexpr BlockRoutine SINGLE[16] = ZORBEL_BLOCK_TABLE(block_plain, 1);
+    (void)n;
+    (void)level;
+    return SINGLE[kind];
+  } else {
+    static constexpr BlockRoutine PLAIN[16] = ZORBEL_BLOCK_TABLE(block_plain, 1);
+    static constexpr BlockRoutine AVX[2][16] = {ZORBEL_BLOCK_TABLE(block_avx, 1),
+                                                ZORBEL_BLOCK_TABLE(block_avx, 2)};
+    static constexpr BlockRoutine AVX512[3][16] = {ZORBEL_BLOCK_TABLE(block_avx512, 1),
+                                                   ZORBEL_BLOCK_TABLE(block_avx512, 2),
+                                                   ZORBEL_BLOCK_TABLE(block_avx512, 4)};
+    const int size = n >= 4 ? 2 : n >= 2 ? 1 : 0;
+    switch (level) {
+      case Simd::Avx512:
+        return AVX512[size][kind];
+      case Simd::Avx:
+        return AVX[std::min(size, 1)][kind];
+      default:
+        return PLAIN[kind];
+    }
+  }
+}
+
+#undef ZORBEL_BLOCK_TABLE
+
+template <class T>
+int BasicPathBank<T>::group_limit(Simd level) noexcept {
+  return IS_SCALAR<T> || level == Simd::Plain ? 1 : level == Simd::Avx512 ? 4 : 2;
+}
+
+template <class T>
+void BasicPathBank<T>::render_banks(BasicPathBank* const* banks, T* const* out, int count,
+                                    int frames) noexcept {
+  for (int base = 0; base < count; base += MAX_BANKS) {
+    const int window = std::min(count - base, MAX_BANKS);
+    std::array<bool, MAX_BANKS> done{};
+    for (int first = 0; first < window; ++first) {
+      if (done[first]) continue;
+      // The banks from here on with the same routine, as many as the widest form takes.
+      const int kind = banks[base + first]->kind_;
+      Simd level = banks[base + first]->simd_;
+      std::array<BasicPathBank*, 4> group{};
+      std::array<T*, 4> group_out{};
+      int n = 0;
+      for (int i = first; i < window && n < group_limit(level); ++i) {
+        BasicPathBank* bank = banks[base + i];
+        if (done[i] || bank->kind_ != kind) continue;
+        done[i] = true;
+        level = std::min(level, bank->simd_);
+        group[n] = bank;
+        group_out[n] = out[base + i];
+        ++n;
+      }
+      // What the group's instruction set cannot take at once (three banks, or a bank limited to
+      // a narrower form) runs in smaller groups.
+      for (int start = 0; start < n;) {
+        const int left = std::min(n - start, group_limit(level));
+        const int size = left >= 4 ? 4 : left >= 2 ? 2 : 1;
+        block_routine_for(kind, size, level)(group.data() + start, group_out.data() + start,
+                                             frames);
+        start += size;
+      }
+    }
+  }
+}
+
+#define ZORBEL_MEMBERS(T)                                                                        \
+  template Simd BasicPathBank<T>::simd_supported() noexcept;                                     \
+  template void BasicPathBank<T>::set_simd(Simd) noexcept;                                       \
+  template int BasicPathBank<T>::group_limit(Simd) noexcept;                                     \
+  template BasicPathBank<T>::BlockRoutine BasicPathBank<T>::block_routine_for(int, int,          \
+                                                                              Simd) noexcept;    \
+  template BasicPathBank<T>::Routine BasicPathBank<T>::routine_of(int, bool) noexcept;           \
+  template BasicPathBank<T>::Routine BasicPathBank<T>::routine_for(Wave, Select, bool) noexcept; \
+  template void BasicPathBank<T>::render_banks(BasicPathBank* const*, T* const*, int, int) noexcept;
+ZORBEL_MEMBERS(Lanes)
+ZORBEL_MEMBERS(float)
+#undef ZORBEL_MEMBERS
+
+}  // namespace zorbel_engine
