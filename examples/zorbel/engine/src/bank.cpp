@@ -175,8 +175,11 @@ void BasicPathBank<T>::control(int lane, const PathPanel& panel, double pitch_oc
   double exponent = panel.vco1_pitch_offset + pitch_oct;
   if (std::isnan(exponent)) exponent = 0.0;
   const int footage = std::min<int>(panel.scale, FOOTAGE_COUNT - 1);
-  retarget(vco1_, c.vco1, lane,
-           increment_of(VCO1_BASE_HZ * fast_exp2(exponent), rate2_, FOOTAGE_COUNT - 1 - footage));
+  const Vco1Key vco1_key{exponent, rate2_, FOOTAGE_COUNT - 1 - footage};
+  retarget(vco1_, c.vco1, lane, c.vco1_increment.get(vco1_key, [&] {
+    return increment_of(VCO1_BASE_HZ * fast_exp2(exponent), rate2_,
+                        static_cast<int>(vco1_key.shift));
+  }));
 
   // Chorus LFO, shared by the bank (every lane sets the same values).
   const bool fast_chorus = panel.wave == Wave::ChorusII;
@@ -193,7 +196,12 @@ void BasicPathBank<T>::control(int lane, const PathPanel& panel, double pitch_oc
   vco2.fine = panel.fine;
   vco2.times_four = panel.select == Select::RingHi || panel.select == Select::PitchedNoise;
   vco2.fixed = panel.select == Select::RingFix;
-  retarget(vco2_, c.vco2, lane, increment_of(hertz(vco2, pitch_oct + vco2_mod_oct), rate2_, 0));
+  const Vco2Key vco2_key{vco2.interval, vco2.fine, pitch_oct + vco2_mod_oct, rate2_,
+                         static_cast<uint64_t>(vco2.tuning) | uint64_t{vco2.times_four} << 8 |
+                             uint64_t{vco2.fixed} << 16};
+  retarget(vco2_, c.vco2, lane, c.vco2_increment.get(vco2_key, [&] {
+    return increment_of(hertz(vco2, vco2_key.pitch), rate2_, 0);
+  }));
 
   // Balance, and which FIR paths the mix needs on this lane.
   const double balance = panel.effect ? std::fmin(1.0, std::fmax(0.0, panel.balance)) : 0.0;

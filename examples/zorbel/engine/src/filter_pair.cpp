@@ -55,8 +55,13 @@ FilterTargets FilterPair::control(const FilterSettings& s, double rate2) noexcep
   const double z = low.current;
   const double offset =
       s.cutoff_vib_oct + s.env_level * std::fmin(1.0, std::fmax(0.0, s.env)) * 4.0;
-  return {cutoff_gain(y + offset, rate2), cutoff_gain((s.stop && y > z ? y : z) + offset, rate2),
-          resonance_k(s.reso, Q_MAX_HP), resonance_k(s.reso, Q_MAX_LP)};
+  const FilterPair::GainKey high_key{y + offset, rate2};
+  const FilterPair::GainKey low_key{(s.stop && y > z ? y : z) + offset, rate2};
+  const std::array<float, 2> k = resonance.get(s.reso, [&] {
+    return std::array<float, 2>{resonance_k(s.reso, Q_MAX_HP), resonance_k(s.reso, Q_MAX_LP)};
+  });
+  return {high_gain.get(high_key, [&] { return cutoff_gain(high_key.octaves, rate2); }),
+          low_gain.get(low_key, [&] { return cutoff_gain(low_key.octaves, rate2); }), k[0], k[1]};
 }
 
 }  // namespace zorbel_engine

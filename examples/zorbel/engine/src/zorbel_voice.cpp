@@ -99,7 +99,8 @@ LaneControls ZorbelVoice::apply(const VoiceContext& ctx, const DestValues& d, bo
   vibrato_hz_ = vibrato_amount_ * 27.0 * depth * ctx.lfo;
   out.cutoff_vib = panel.cutoff_vibrato ? 4.0 * depth * ctx.lfo : 0.0;
 
-  pitch_ = std::log2(std::fmax(vibrato_hz_ + glide_.value, 1.0) / C2_HZ) + d[dest::PITCH] / 12.0;
+  const double ratio = std::fmax(vibrato_hz_ + glide_.value, 1.0) / C2_HZ;
+  pitch_ = octaves_.get(ratio, [ratio] { return std::log2(ratio); }) + d[dest::PITCH] / 12.0;
 
   const double c = envelope_.level;
   double level = c;

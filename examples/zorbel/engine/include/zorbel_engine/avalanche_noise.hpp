@@ -69,8 +69,15 @@ struct NoiseBank {
   }
 
   NoiseOut<T> step() noexcept {
-    T w{};
-    for (int lane = 0; lane < COUNT; ++lane) put(w, lane, xorshift_signed(state[lane]));
+    T w;
+    if constexpr (COUNT == 1) {
+      w = xorshift_signed(state[0]);
+    } else {
+      // Built from registers: four single-lane stores read back as one vector would stall.
+      const float w0 = xorshift_signed(state[0]), w1 = xorshift_signed(state[1]),
+                  w2 = xorshift_signed(state[2]), w3 = xorshift_signed(state[3]);
+      w = T{w0, w1, w2, w3};
+    }
     w = gain * w;
     const T v1 = white_pole * (w - white_pole_state);
     const T y1 = white_pole_state + v1;

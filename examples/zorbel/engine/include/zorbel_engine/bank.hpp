@@ -152,10 +152,22 @@ class BasicPathBank {
     float target_f = 0.0f;
     bool initialised = false;
   };
+  // The increments' inputs: VCO 1 by (exponent, footage shift, rate2), VCO 2 by its settings,
+  // pitch and rate2 (padding zeroed, so that they compare by their bits).
+  struct Vco1Key {
+    double exponent = 0.0, rate2 = 0.0;
+    int64_t shift = 0;
+  };
+  struct Vco2Key {
+    double interval = 0.0, fine = 0.0, pitch = 0.0, rate2 = 0.0;
+    uint64_t flags = 0;  // tuning, times four, fixed
+  };
   struct LaneControl {
     IncrementTarget vco1, vco2;
     RampTarget balance, high_gain, low_gain, amp;
     FilterPair filters;
+    LastResult<Vco1Key, uint32_t> vco1_increment;
+    LastResult<Vco2Key, uint32_t> vco2_increment;
   };
 
   using BlockRoutine = void (*)(BasicPathBank* const* banks, T* const* out, int frames) noexcept;

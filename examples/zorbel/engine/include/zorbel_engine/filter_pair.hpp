@@ -2,6 +2,10 @@
 // "Stop" link between the two cutoffs, envelope and vibrato offsets, and resonance.
 #pragma once
 
+#include <array>
+
+#include "zorbel_engine/last_result.hpp"
+
 namespace zorbel_engine {
 
 // Cutoffs in knob travel: 0..10 octaves above 20 Hz.
@@ -45,6 +49,12 @@ struct FilterTargets {
 struct FilterPair {
   CutoffSmoother high;
   CutoffSmoother low;
+  // pure results of the last tick: integrator gains by (octaves, rate2), resonance gains by reso
+  struct GainKey {
+    double octaves, rate2;
+  };
+  LastResult<GainKey, double> high_gain, low_gain;
+  LastResult<double, std::array<float, 2>> resonance;
 
   void set_rate(double rate2) noexcept;
   void reset() noexcept;  // high pass fully open at 0, low pass at 10

@@ -6,6 +6,7 @@
 
 #include "ostrel_dsp/block_ramp.hpp"
 #include "zorbel_engine/effect_vco.hpp"  // C2_HZ
+#include "zorbel_engine/last_result.hpp"
 #include "zorbel_engine/matrix.hpp"
 #include "zorbel_engine/panel.hpp"
 #include "zorbel_engine/portamento_glide.hpp"
@@ -127,6 +128,7 @@ class ZorbelVoice {
   // outputs
   double control_rate_;
   double pitch_ = 0.0;
+  LastResult<double, double> octaves_;  // log2 of the frequency over C2
   double amp_ = 0.0;
   double fade_gain_ = 1.0;
   double amp_snapshot_ = 0.0;
