@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 
 #include "zorbel_engine/bank.hpp"
 
@@ -24,15 +23,18 @@ namespace {
 template <class T, int N>
 using Side = std::conditional_t<N == 1, T, typename BankLanes<N>::Type>;
 
-// One field of every bank of a group, side by side.
+// One field of every bank of a group, side by side. Built in registers: a wide load of values
+// just stored in narrow pieces would wait for the stores to drain.
 template <class W, int N, class T, class F>
 [[gnu::always_inline]] inline W gather(F field) noexcept {
   if constexpr (N == 1) {
     return field(0);
+  } else if constexpr (N == 2) {
+    return __builtin_shufflevector(field(0), field(1), 0, 1, 2, 3, 4, 5, 6, 7);
   } else {
-    std::array<T, N> parts;
-    for (int i = 0; i < N; ++i) parts[i] = field(i);
-    return std::bit_cast<W>(parts);
+    const auto low = __builtin_shufflevector(field(0), field(1), 0, 1, 2, 3, 4, 5, 6, 7);
+    const auto high = __builtin_shufflevector(field(2), field(3), 0, 1, 2, 3, 4, 5, 6, 7);
+    return __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
   }
 }
 
@@ -41,8 +43,14 @@ template <class T, int N, class W>
 [[gnu::always_inline]] inline std::array<T, N> split(W value) noexcept {
   if constexpr (N == 1) {
     return {value};
+  } else if constexpr (N == 2) {
+    return {__builtin_shufflevector(value, value, 0, 1, 2, 3),
+            __builtin_shufflevector(value, value, 4, 5, 6, 7)};
   } else {
-    return std::bit_cast<std::array<T, N>>(value);
+    return {__builtin_shufflevector(value, value, 0, 1, 2, 3),
+            __builtin_shufflevector(value, value, 4, 5, 6, 7),
+            __builtin_shufflevector(value, value, 8, 9, 10, 11),
+            __builtin_shufflevector(value, value, 12, 13, 14, 15)};
   }
 }
 
