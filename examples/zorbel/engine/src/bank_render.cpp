@@ -54,6 +54,44 @@ template <class T, int N, class W>
   }
 }
 
+// The FIR sums of every band-limited signal (up to three per bank, four banks) and of every
+// decimator of a group in one pass each, for AVX-512F.
+template <int K>
+__attribute__((target("avx512f"), optimize("fp-contract=off"))) void band_pairs_avx512(
+    const Lanes* const* rows, QuadTaps h, const Lanes* new_a, const Lanes* new_b, Lanes* a,
+    Lanes* b) noexcept {
+  fir_sum_pairs_quad<K>(rows, h, new_a, new_b, a, b);
+}
+
+template <int K>
+__attribute__((target("avx512f"), optimize("fp-contract=off"))) void decimations_avx512(
+    const Lanes* const* rows, QuadTaps h, const Lanes* new_a, const Lanes* new_b,
+    Lanes* out) noexcept {
+  fir_sums_quad<K>(rows, h, new_a, new_b, out);
+}
+
+using BandPairs = void (*)(const Lanes* const*, QuadTaps, const Lanes*, const Lanes*, Lanes*,
+                           Lanes*) noexcept;
+using Decimations = void (*)(const Lanes* const*, QuadTaps, const Lanes*, const Lanes*,
+                             Lanes*) noexcept;
+
+constexpr int MAX_BAND_JOBS = 12;  // three signals of four banks
+constexpr BandPairs BAND_PAIRS[MAX_BAND_JOBS + 1] = {nullptr,
+                                                     &band_pairs_avx512<1>,
+                                                     &band_pairs_avx512<2>,
+                                                     &band_pairs_avx512<3>,
+                                                     &band_pairs_avx512<4>,
+                                                     &band_pairs_avx512<5>,
+                                                     &band_pairs_avx512<6>,
+                                                     &band_pairs_avx512<7>,
+                                                     &band_pairs_avx512<8>,
+                                                     &band_pairs_avx512<9>,
+                                                     &band_pairs_avx512<10>,
+                                                     &band_pairs_avx512<11>,
+                                                     &band_pairs_avx512<12>};
+constexpr Decimations DECIMATIONS[5] = {nullptr, &decimations_avx512<1>, &decimations_avx512<2>,
+                                        &decimations_avx512<3>, &decimations_avx512<4>};
+
 }  // namespace
 
 template <class T>
@@ -139,6 +177,29 @@ template <OscKind K, MixKind M, int N, int ROWS>
     }
   }();
 
+  // The band-limiting filters of the group, three per bank (VCO 1, VCO 2, shape), and those whose
+  // output some lane uses: the lanes' paths change only at control ticks.
+  std::array<HostBandBank<T>*, 3 * N> bands;
+  std::array<int, 3 * N> band_slot;
+  std::array<Mask, 3 * N> band_mask;
+  int band_jobs = 0;
+  for (int i = 0; i < N; ++i) {
+    BasicPathBank& bank = *banks[i];
+    bands[3 * i] = &bank.band_vco1_;
+    bands[3 * i + 1] = &bank.band_vco2_;
+    bands[3 * i + 2] = &bank.band_shape_;
+    const std::array<Mask, 3> masks{splat<Mask>(-1), bank.vco2_path_, bank.shape_path_};
+    for (int signal = 0; signal < 3; ++signal) {
+      if (!any_lane(masks[signal])) continue;
+      band_slot[band_jobs] = 3 * i + signal;
+      band_mask[band_jobs] = masks[signal];
+      ++band_jobs;
+    }
+  }
+  (void)bands;
+  (void)band_slot;
+  (void)band_mask;
+
   for (int f = 0; f < frames; ++f) {
     std::array<OscOut<W>, 2> osc;
     for (OscOut<W>& step : osc) {
@@ -150,11 +211,50 @@ template <OscKind K, MixKind M, int N, int ROWS>
     auto v1a = split<T, N>(osc[0].vco1), v1b = split<T, N>(osc[1].vco1);
     auto v2a = split<T, N>(osc[0].vco2), v2b = split<T, N>(osc[1].vco2);
     auto sha = split<T, N>(osc[0].shape), shb = split<T, N>(osc[1].shape);
-    for (int i = 0; i < N; ++i) {
-      BasicPathBank& bank = *banks[i];
-      bank.band_vco1_.template process_pair<ROWS>(v1a[i], v1b[i], splat<Mask>(-1), band_taps);
-      bank.band_vco2_.template process_pair<ROWS>(v2a[i], v2b[i], bank.vco2_path_, band_taps);
-      bank.band_shape_.template process_pair<ROWS>(sha[i], shb[i], bank.shape_path_, band_taps);
+    if constexpr (ROWS == 4) {
+      // All band-limiting sums of the group in one pass.
+      std::array<T, 3 * N> in_a, in_b;
+      for (int i = 0; i < N; ++i) {
+        in_a[3 * i] = v1a[i];
+        in_a[3 * i + 1] = v2a[i];
+        in_a[3 * i + 2] = sha[i];
+        in_b[3 * i] = v1b[i];
+        in_b[3 * i + 1] = v2b[i];
+        in_b[3 * i + 2] = shb[i];
+      }
+      for (int slot = 0; slot < 3 * N; ++slot) {
+        bands[slot]->history.push(in_a[slot]);
+        bands[slot]->history.push(in_b[slot]);
+      }
+      std::array<const T*, 3 * N> rows;
+      std::array<T, 3 * N> job_a, job_b, filtered_a, filtered_b;
+      for (int j = 0; j < band_jobs; ++j) {
+        rows[j] = bands[band_slot[j]]->history.newest();
+        job_a[j] = in_a[band_slot[j]];
+        job_b[j] = in_b[band_slot[j]];
+      }
+      BAND_PAIRS[band_jobs](rows.data(), band_taps, job_a.data(), job_b.data(), filtered_a.data(),
+                            filtered_b.data());
+      for (int j = 0; j < band_jobs; ++j) {
+        const int slot = band_slot[j];
+        in_a[slot] = band_mask[j] ? filtered_a[j] : in_a[slot];
+        in_b[slot] = band_mask[j] ? filtered_b[j] : in_b[slot];
+      }
+      for (int i = 0; i < N; ++i) {
+        v1a[i] = in_a[3 * i];
+        v2a[i] = in_a[3 * i + 1];
+        sha[i] = in_a[3 * i + 2];
+        v1b[i] = in_b[3 * i];
+        v2b[i] = in_b[3 * i + 1];
+        shb[i] = in_b[3 * i + 2];
+      }
+    } else {
+      for (int i = 0; i < N; ++i) {
+        BasicPathBank& bank = *banks[i];
+        bank.band_vco1_.template process_pair<ROWS>(v1a[i], v1b[i], splat<Mask>(-1), band_taps);
+        bank.band_vco2_.template process_pair<ROWS>(v2a[i], v2b[i], bank.vco2_path_, band_taps);
+        bank.band_shape_.template process_pair<ROWS>(sha[i], shb[i], bank.shape_path_, band_taps);
+      }
     }
     osc[0].vco1 = gather<W, N, T>([&](int i) { return v1a[i]; });
     osc[1].vco1 = gather<W, N, T>([&](int i) { return v1b[i]; });
@@ -188,8 +288,20 @@ template <OscKind K, MixKind M, int N, int ROWS>
       s[step] = amp[0] * z;
     }
     const auto sa = split<T, N>(s[0]), sb = split<T, N>(s[1]);
-    for (int i = 0; i < N; ++i) {
-      out[i][f] = banks[i]->decimator_.template process<ROWS>(sa[i], sb[i], decimator_taps);
+    if constexpr (ROWS == 4) {
+      std::array<const T*, N> rows;
+      std::array<T, N> decimated;
+      for (int i = 0; i < N; ++i) {
+        banks[i]->decimator_.history.push(sa[i]);
+        banks[i]->decimator_.history.push(sb[i]);
+        rows[i] = banks[i]->decimator_.history.newest();
+      }
+      DECIMATIONS[N](rows.data(), decimator_taps, sa.data(), sb.data(), decimated.data());
+      for (int i = 0; i < N; ++i) out[i][f] = decimated[i];
+    } else {
+      for (int i = 0; i < N; ++i) {
+        out[i][f] = banks[i]->decimator_.template process<ROWS>(sa[i], sb[i], decimator_taps);
+      }
     }
   }
 

@@ -143,39 +143,84 @@ struct QuadTaps {
           __builtin_shufflevector(acc, acc, 12, 13, 14, 15));
 }
 
-// fir_sum_pair; rows[0] and rows[1] (new_b, new_a) come from registers, as in the two-row form.
-[[gnu::always_inline]] inline void fir_sum_pair_quad(const Lanes* rows, QuadTaps h, Lanes new_a,
-                                                     Lanes new_b, Lanes& a, Lanes& b) noexcept {
-  const Lanes8 r23 = *two_rows(rows + 2);
-  const Lanes8 r01 = __builtin_shufflevector(new_b, new_a, 0, 1, 2, 3, 4, 5, 6, 7);
-  const Lanes8 r12 = __builtin_shufflevector(new_a, rows[2], 0, 1, 2, 3, 4, 5, 6, 7);
-  const Lanes8 r34 = *two_rows(rows + 3);
-  Lanes16 acc_b{}, acc_a{};
-  acc_b += __builtin_shufflevector(r01, r23, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15) *
-           h.quads[0];
-  acc_a += __builtin_shufflevector(r12, r34, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15) *
-           h.quads[0];
+// fir_sum_pair of k histories at once, so that each coefficient load serves all of them. rows[j]
+// is the newest row of history j; its rows 0 and 1 (new_b[j], new_a[j]) come from registers, as in
+// the two-row form.
+template <int K>
+[[gnu::always_inline]] inline void fir_sum_pairs_quad(const Lanes* const* rows, QuadTaps h,
+                                                      const Lanes* new_a, const Lanes* new_b,
+                                                      Lanes* a, Lanes* b) noexcept {
+  Lanes16 acc_b[K], acc_a[K];
+#pragma GCC unroll 16
+  for (int j = 0; j < K; ++j) {
+    const Lanes* r = rows[j];
+    const Lanes8 r01 = __builtin_shufflevector(new_b[j], new_a[j], 0, 1, 2, 3, 4, 5, 6, 7);
+    const Lanes8 r12 = __builtin_shufflevector(new_a[j], r[2], 0, 1, 2, 3, 4, 5, 6, 7);
+    const Lanes8 r23 = *two_rows(r + 2);
+    const Lanes8 r34 = *two_rows(r + 3);
+    acc_b[j] = Lanes16{};
+    acc_a[j] = Lanes16{};
+    acc_b[j] +=
+        __builtin_shufflevector(r01, r23, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15) *
+        h.quads[0];
+    acc_a[j] +=
+        __builtin_shufflevector(r12, r34, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15) *
+        h.quads[0];
+  }
 #pragma GCC unroll 24
   for (int i = 1; i < FIR_QUADS; ++i) {
-    acc_b += *four_rows(rows + 4 * i) * h.quads[i];
-    acc_a += *four_rows(rows + 4 * i + 1) * h.quads[i];
+    const Lanes16 c = h.quads[i];
+#pragma GCC unroll 16
+    for (int j = 0; j < K; ++j) {
+      acc_b[j] += *four_rows(rows[j] + 4 * i) * c;
+      acc_a[j] += *four_rows(rows[j] + 4 * i + 1) * c;
+    }
   }
   const Lanes last = h.taps[FIR_TAPS - 1];
-  b = quad_total(acc_b, rows[FIR_TAPS - 1] * last);
-  a = quad_total(acc_a, rows[FIR_TAPS] * last);
+#pragma GCC unroll 16
+  for (int j = 0; j < K; ++j) {
+    b[j] = quad_total(acc_b[j], rows[j][FIR_TAPS - 1] * last);
+    a[j] = quad_total(acc_a[j], rows[j][FIR_TAPS] * last);
+  }
 }
 
-// fir_sum, the same way.
+// fir_sum of k histories at once, the same way.
+template <int K>
+[[gnu::always_inline]] inline void fir_sums_quad(const Lanes* const* rows, QuadTaps h,
+                                                 const Lanes* new_a, const Lanes* new_b,
+                                                 Lanes* out) noexcept {
+  Lanes16 acc[K];
+#pragma GCC unroll 16
+  for (int j = 0; j < K; ++j) {
+    const Lanes8 r01 = __builtin_shufflevector(new_b[j], new_a[j], 0, 1, 2, 3, 4, 5, 6, 7);
+    acc[j] = Lanes16{};
+    acc[j] += __builtin_shufflevector(r01, *two_rows(rows[j] + 2), 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10,
+                                      11, 12, 13, 14, 15) *
+              h.quads[0];
+  }
+#pragma GCC unroll 24
+  for (int i = 1; i < FIR_QUADS; ++i) {
+    const Lanes16 c = h.quads[i];
+#pragma GCC unroll 16
+    for (int j = 0; j < K; ++j) acc[j] += *four_rows(rows[j] + 4 * i) * c;
+  }
+#pragma GCC unroll 16
+  for (int j = 0; j < K; ++j) {
+    out[j] = quad_total(acc[j], rows[j][FIR_TAPS - 1] * h.taps[FIR_TAPS - 1]);
+  }
+}
+
+// One history each.
+[[gnu::always_inline]] inline void fir_sum_pair_quad(const Lanes* rows, QuadTaps h, Lanes new_a,
+                                                     Lanes new_b, Lanes& a, Lanes& b) noexcept {
+  fir_sum_pairs_quad<1>(&rows, h, &new_a, &new_b, &a, &b);
+}
+
 [[gnu::always_inline]] inline Lanes fir_sum_quad(const Lanes* rows, QuadTaps h, Lanes new_a,
                                                  Lanes new_b) noexcept {
-  const Lanes8 r01 = __builtin_shufflevector(new_b, new_a, 0, 1, 2, 3, 4, 5, 6, 7);
-  Lanes16 acc{};
-  acc += __builtin_shufflevector(r01, *two_rows(rows + 2), 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12,
-                                 13, 14, 15) *
-         h.quads[0];
-#pragma GCC unroll 24
-  for (int i = 1; i < FIR_QUADS; ++i) acc += *four_rows(rows + 4 * i) * h.quads[i];
-  return quad_total(acc, rows[FIR_TAPS - 1] * h.taps[FIR_TAPS - 1]);
+  Lanes out;
+  fir_sums_quad<1>(&rows, h, &new_a, &new_b, &out);
+  return out;
 }
 
 // The four-row table: quarter j of entry i is tap 4i + j in all four lanes.
