@@ -110,6 +110,7 @@ void BasicPathBank<T>::reset(int lane) noexcept {
   c.balance = {};
   c.amp = {};
   c.filters.reset();
+  c.has_pending = false;
   const auto open_high = static_cast<float>(DiodeRing::integrator_gain(CUTOFF_BASE_HZ, rate2_));
   const auto open_low = static_cast<float>(DiodeRing::integrator_gain(CUTOFF_TOP_HZ, rate2_));
   c.high_gain = {open_high, false};
@@ -165,11 +166,57 @@ void BasicPathBank<T>::retarget(OscState<T>& osc, IncrementTarget& target, int l
   target.target_f = value_f;
 }
 
+// What builds up from tick to tick in a lane's controls are the cutoff smoothers; everything else
+// a tick writes, the next tick overwrites, except the targets the ramps restart from. So a silent
+// lane's ticks only move the smoothers and keep the settings, and the lane's next full tick first
+// takes those settings as the skipped tick would have (without moving the smoothers again).
+template <class T>
+void BasicPathBank<T>::control_idle(int lane, const LaneInput& input) noexcept {
+  LaneControl& c = lanes_[lane];
+  c.filters.move(filter_settings(input));
+  c.pending = input;
+  c.has_pending = true;
+}
+
+template <class T>
+void BasicPathBank<T>::control(int lane, const LaneInput& input) noexcept {
+  LaneControl& c = lanes_[lane];
+  if (c.has_pending) {
+    c.has_pending = false;
+    apply(lane, c.pending, false);
+  }
+  apply(lane, input, true);
+}
+
 template <class T>
 void BasicPathBank<T>::control(int lane, const PathPanel& panel, double pitch_oct,
                                double vco2_mod_oct, double cutoff_vib_oct, double env,
                                double amp) noexcept {
+  control(lane, LaneInput{panel, pitch_oct, vco2_mod_oct, cutoff_vib_oct, env, amp});
+}
+
+template <class T>
+FilterSettings BasicPathBank<T>::filter_settings(const LaneInput& input) noexcept {
+  FilterSettings filter;
+  filter.high_pass = input.panel.high_pass;
+  filter.low_pass = input.panel.low_pass;
+  filter.high_pass_offset = input.panel.high_pass_offset;
+  filter.low_pass_offset = input.panel.low_pass_offset;
+  filter.stop = input.panel.stop;
+  filter.reso = input.panel.reso;
+  filter.env = input.panel.env;
+  filter.cutoff_vib_oct = input.cutoff_vib_oct;
+  filter.env_level = input.env;
+  return filter;
+}
+
+template <class T>
+void BasicPathBank<T>::apply(int lane, const LaneInput& input, bool move_smoothers) noexcept {
   LaneControl& c = lanes_[lane];
+  const PathPanel& panel = input.panel;
+  const double pitch_oct = input.pitch_oct;
+  const double vco2_mod_oct = input.vco2_mod_oct;
+  const double amp = input.amp;
 
   // VCO 1: the footage divides the 2' frequency by 1, 2, 4, 8 or 16.
   double exponent = panel.vco1_pitch_offset + pitch_oct;
@@ -213,17 +260,9 @@ void BasicPathBank<T>::control(int lane, const PathPanel& panel, double pitch_oc
   put(shape_path_, lane, active && (mix == MixKind::Ring || mix == MixKind::Pitched) ? -1 : 0);
 
   // Filters.
-  FilterSettings filter;
-  filter.high_pass = panel.high_pass;
-  filter.low_pass = panel.low_pass;
-  filter.high_pass_offset = panel.high_pass_offset;
-  filter.low_pass_offset = panel.low_pass_offset;
-  filter.stop = panel.stop;
-  filter.reso = panel.reso;
-  filter.env = panel.env;
-  filter.cutoff_vib_oct = cutoff_vib_oct;
-  filter.env_level = env;
-  const FilterTargets targets = c.filters.control(filter, rate2_);
+  const FilterSettings filter = filter_settings(input);
+  if (move_smoothers) c.filters.move(filter);
+  const FilterTargets targets = c.filters.targets(filter, rate2_);
   retarget(high_gain_, c.high_gain, lane, static_cast<float>(targets.high_pass_gain));
   retarget(low_gain_, c.low_gain, lane, static_cast<float>(targets.low_pass_gain));
   put(high_stage_.k, lane, targets.high_pass_k);

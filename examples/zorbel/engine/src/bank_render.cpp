@@ -342,39 +342,39 @@ template <OscKind K, MixKind M, int N, int ROWS>
   put_ramp(&BasicPathBank::amp_, amp);
 }
 
+// One sample of one bank: a block of one.
 template <class T>
 template <OscKind K, MixKind M>
 T BasicPathBank<T>::run(BasicPathBank& bank) noexcept {
   T sample;
   BasicPathBank* banks[1] = {&bank};
   T* out[1] = {&sample};
-  render_block<K, M, 1, 1>(banks, out, 1);
+  block_plain<K, M, 1>(banks, out, 1);
   return sample;
 }
 
-// Compiled for AVX without FMA: the same operations in the same order, so the same results.
 template <class T>
 template <OscKind K, MixKind M>
-__attribute__((target("avx"))) T BasicPathBank<T>::run_wide(BasicPathBank& bank) noexcept {
+T BasicPathBank<T>::run_wide(BasicPathBank& bank) noexcept {
   T sample;
   BasicPathBank* banks[1] = {&bank};
   T* out[1] = {&sample};
-  render_block<K, M, 1, IS_SCALAR<T> ? 1 : 2>(banks, out, 1);
+  block_avx<K, M, 1>(banks, out, 1);
   return sample;
 }
 
+// The block forms are not inlined into the one-sample routines: one copy of each body.
 template <class T>
 template <OscKind K, MixKind M, int N>
-void BasicPathBank<T>::block_plain(BasicPathBank* const* banks, T* const* out,
-                                   int frames) noexcept {
+[[gnu::noinline]] void BasicPathBank<T>::block_plain(BasicPathBank* const* banks, T* const* out,
+                                                     int frames) noexcept {
   render_block<K, M, N, 1>(banks, out, frames);
 }
 
 template <class T>
 template <OscKind K, MixKind M, int N>
-__attribute__((target("avx"))) void BasicPathBank<T>::block_avx(BasicPathBank* const* banks,
-                                                                T* const* out,
-                                                                int frames) noexcept {
+[[gnu::noinline]] __attribute__((target("avx"))) void BasicPathBank<T>::block_avx(
+    BasicPathBank* const* banks, T* const* out, int frames) noexcept {
   render_block<K, M, N, IS_SCALAR<T> ? 1 : 2>(banks, out, frames);
 }
 

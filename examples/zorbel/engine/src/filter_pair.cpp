@@ -46,11 +46,19 @@ double cutoff_gain(double octaves, double rate2) noexcept {
   return DiodeRing::integrator_gain(CUTOFF_BASE_HZ * fast_exp2(octaves), rate2);
 }
 
-FilterTargets FilterPair::control(const FilterSettings& s, double rate2) noexcept {
+void FilterPair::move(const FilterSettings& s) noexcept {
   const double u = clamp_travel(s.high_pass + s.high_pass_offset);
   const double w = clamp_travel(s.low_pass + s.low_pass_offset);
   high.move(u);
   low.move(s.stop && w < u ? u : w);
+}
+
+FilterTargets FilterPair::control(const FilterSettings& s, double rate2) noexcept {
+  move(s);
+  return targets(s, rate2);
+}
+
+FilterTargets FilterPair::targets(const FilterSettings& s, double rate2) noexcept {
   const double y = high.current;
   const double z = low.current;
   const double offset =

@@ -325,6 +325,7 @@ void PolyEngine::control_tick() noexcept {
   const bool shapes = matrix_.shapes_envelope();
   const VoiceContext ctx{lfo, repeat_.repeat_gate, repeat_.repeat_fired};
 
+  std::array<LaneInput, VOICES> lane_inputs;
   for (int v = 0; v < VOICES; ++v) {
     ZorbelVoice& voice = table_.voice[v];
     const double voice_index = v / 19.0;
@@ -361,11 +362,19 @@ void PolyEngine::control_tick() noexcept {
       smoothers_[v].tick(targets);
     }
     const LaneControls c = voice.apply(ctx, smoothers_[v].out, snapped, panel_);
-    banks_[v / LANES].control(v % LANES, lane_panel(c.panel), c.pitch, c.vco2_mod, c.cutoff_vib,
-                              c.env, c.amp);
+    lane_inputs[v] = {lane_panel(c.panel), c.pitch, c.vco2_mod, c.cutoff_vib, c.env, c.amp};
   }
 
   track_bank_idle();
+  // Banks that stay asleep until the next tick only keep their lanes' settings.
+  for (int v = 0; v < VOICES; ++v) {
+    PathBank& bank = banks_[v / LANES];
+    if (table_.voice[v].bank_idle()) {
+      bank.control_idle(v % LANES, lane_inputs[v]);
+    } else {
+      bank.control(v % LANES, lane_inputs[v]);
+    }
+  }
   align_chorus_phases();
 }
 

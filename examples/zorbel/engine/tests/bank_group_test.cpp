@@ -153,6 +153,56 @@ INSTANTIATE_TEST_SUITE_P(
                      testing::Values(Select::Duet, Select::RingLo, Select::PitchedNoise,
                                      Select::WhiteNoise)));
 
+// Ticks of a bank that does not render in between: control_idle() leaves what control() would.
+TEST(PathBankIdleTicks, LeaveTheStateThatFullTicksWould) {
+  auto input = [](int tick, int lane) {
+    LaneSetup s = lane_setup(tick < 12 ? Wave::Sawtooth : Wave::Square, Select::Duet, 0, lane);
+    s.panel.low_pass = 8.0 - 0.4 * tick;  // the cutoff smoothers keep moving while asleep
+    s.panel.reso = 0.02 * tick;
+    s.env = 1.0 / (1 + tick);
+    s.pitch_oct += 0.01 * tick;
+    s.amp = tick % 3 == 0 ? 0.0 : 0.5;
+    return LaneInput{s.panel, s.pitch_oct, s.vco2_mod_oct, s.cutoff_vib_oct, s.env, s.amp};
+  };
+  for (const int awake_ticks : {0, 3}) {  // asleep from the start, and after playing
+    std::array<AvalancheNoise, LANES> noises{AvalancheNoise(1), AvalancheNoise(2),
+                                             AvalancheNoise(3), AvalancheNoise(4)};
+    PathBank full(noises, RATE), skipping(noises, RATE);
+    std::vector<float> full_out, skipping_out;
+    auto render = [](PathBank& bank, std::vector<float>& out) {
+      for (int i = 0; i < bank_signal::TICK; ++i) {
+        const Lanes s = bank.render();
+        out.insert(out.end(), {s[0], s[1], s[2], s[3]});
+      }
+    };
+    int tick = 0;
+    for (; tick < awake_ticks; ++tick) {
+      for (int lane = 0; lane < LANES; ++lane) {
+        full.control(lane, input(tick, lane));
+        skipping.control(lane, input(tick, lane));
+      }
+      render(full, full_out);
+      render(skipping, skipping_out);
+    }
+    for (; tick < awake_ticks + 15; ++tick) {  // asleep: no rendering
+      for (int lane = 0; lane < LANES; ++lane) {
+        full.control(lane, input(tick, lane));
+        skipping.control_idle(lane, input(tick, lane));
+      }
+    }
+    for (; tick < awake_ticks + 40; ++tick) {
+      for (int lane = 0; lane < LANES; ++lane) {
+        full.control(lane, input(tick, lane));
+        skipping.control(lane, input(tick, lane));
+      }
+      render(full, full_out);
+      render(skipping, skipping_out);
+    }
+    EXPECT_GT(bank_signal::peak(full_out), 0.01f);
+    EXPECT_TRUE(same_bits(skipping_out, full_out)) << "awake ticks " << awake_ticks;
+  }
+}
+
 // The whole engine, stacks starting and stopping so banks wake and sleep: every level the same.
 TEST(PolyEngineSimd, EveryLevelRendersTheSameBlocks) {
   auto render = [](Simd level) {

@@ -58,6 +58,16 @@ struct PathPanel {
   double vco1_pitch_offset = 0.0;  // octaves
 };
 
+// Everything one lane gets at a control tick (see BasicPathBank::control).
+struct LaneInput {
+  PathPanel panel;
+  double pitch_oct = 0.0;
+  double vco2_mod_oct = 0.0;
+  double cutoff_vib_oct = 0.0;
+  double env = 0.0;
+  double amp = 0.0;
+};
+
 enum class MixKind : uint8_t { Duet, Ring, Pitched, White };
 
 // The instruction sets a bank's routines may be compiled for; every level gives the same results.
@@ -112,6 +122,10 @@ class BasicPathBank {
   // level; amp: amplitude 0..1 (at or below 0.01 the lane is silent).
   void control(int lane, const PathPanel& panel, double pitch_oct, double vco2_mod_oct,
                double cutoff_vib_oct, double env, double amp) noexcept;  // audio thread
+  void control(int lane, const LaneInput& input) noexcept;               // audio thread
+  // The same for a lane of a bank that will not render before its next control(): cheaper, and
+  // the bank renders after that control() exactly as if every tick had been a control().
+  void control_idle(int lane, const LaneInput& input) noexcept;  // audio thread
 
   // One host sample of every lane.
   T render() noexcept { return routine_(*this); }  // audio thread
@@ -168,7 +182,12 @@ class BasicPathBank {
     FilterPair filters;
     LastResult<Vco1Key, uint32_t> vco1_increment;
     LastResult<Vco2Key, uint32_t> vco2_increment;
+    LaneInput pending;  // the last control_idle() input, not yet applied
+    bool has_pending = false;
   };
+
+  void apply(int lane, const LaneInput& input, bool move_smoothers) noexcept;
+  static FilterSettings filter_settings(const LaneInput& input) noexcept;
 
   using BlockRoutine = void (*)(BasicPathBank* const* banks, T* const* out, int frames) noexcept;
 

@@ -58,7 +58,10 @@ struct FilterPair {
 
   void set_rate(double rate2) noexcept;
   void reset() noexcept;  // high pass fully open at 0, low pass at 10
-  FilterTargets control(const FilterSettings& settings, double rate2) noexcept;
+  FilterTargets control(const FilterSettings& settings, double rate2) noexcept;  // move, targets
+  // The two halves of a tick: the smoothers' step, and what the audio side gets from them.
+  void move(const FilterSettings& settings) noexcept;
+  FilterTargets targets(const FilterSettings& settings, double rate2) noexcept;
 };
 
 // 3 - 1/Q for a resonance knob r (0..1) and the stage's Q at r = 1.
