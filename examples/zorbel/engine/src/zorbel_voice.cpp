@@ -95,12 +95,14 @@ LaneControls ZorbelVoice::apply(const VoiceContext& ctx, const DestValues& d, bo
   LaneControls out{.panel = panel};
 
   // Vibrato is a frequency deviation of up to +-27 Hz, not a pitch ratio.
-  const double depth = audio_taper::of(panel.vibrato_depth + d[dest::VIBRATO_DEPTH]);
+  const double depth_knob = panel.vibrato_depth + d[dest::VIBRATO_DEPTH];
+  const double depth = depth_.get(depth_knob, [depth_knob] { return audio_taper::of(depth_knob); });
   vibrato_hz_ = vibrato_amount_ * 27.0 * depth * ctx.lfo;
   out.cutoff_vib = panel.cutoff_vibrato ? 4.0 * depth * ctx.lfo : 0.0;
 
-  const double ratio = std::fmax(vibrato_hz_ + glide_.value, 1.0) / C2_HZ;
-  pitch_ = octaves_.get(ratio, [ratio] { return std::log2(ratio); }) + d[dest::PITCH] / 12.0;
+  const double hz = vibrato_hz_ + glide_.value;
+  pitch_ = octaves_.get(hz, [hz] { return std::log2(std::fmax(hz, 1.0) / C2_HZ); }) +
+           d[dest::PITCH] / 12.0;
 
   const double c = envelope_.level;
   double level = c;

@@ -128,7 +128,8 @@ class ZorbelVoice {
   // outputs
   double control_rate_;
   double pitch_ = 0.0;
-  LastResult<double, double> octaves_;  // log2 of the frequency over C2
+  LastResult<double, double> octaves_;  // log2 of the frequency over C2, by the frequency
+  LastResult<double, double> depth_;    // the vibrato depth's taper, by the knob plus modulation
   double amp_ = 0.0;
   double fade_gain_ = 1.0;
   double amp_snapshot_ = 0.0;
