@@ -390,16 +390,23 @@ template <class T>
 typename BasicPathBank<T>::Routine BasicPathBank<T>::routine_of(int kind, bool wide) noexcept {
   using O = OscKind;
   using X = MixKind;
-  static constexpr Routine WIDE_ROUTINES[4][4] = {
-      {&run_wide<O::Triangle, X::Duet>, &run_wide<O::Triangle, X::Ring>,
-       &run_wide<O::Triangle, X::Pitched>, &run_wide<O::Triangle, X::White>},
-      {&run_wide<O::Square, X::Duet>, &run_wide<O::Square, X::Ring>,
-       &run_wide<O::Square, X::Pitched>, &run_wide<O::Square, X::White>},
-      {&run_wide<O::Sawtooth, X::Duet>, &run_wide<O::Sawtooth, X::Ring>,
-       &run_wide<O::Sawtooth, X::Pitched>, &run_wide<O::Sawtooth, X::White>},
-      {&run_wide<O::Pulse, X::Duet>, &run_wide<O::Pulse, X::Ring>, &run_wide<O::Pulse, X::Pitched>,
-       &run_wide<O::Pulse, X::White>},
-  };
+  if constexpr (!IS_SCALAR<T>) {  // the scalar form has no wider one
+    if (wide) {
+      static constexpr Routine WIDE_ROUTINES[4][4] = {
+          {&run_wide<O::Triangle, X::Duet>, &run_wide<O::Triangle, X::Ring>,
+           &run_wide<O::Triangle, X::Pitched>, &run_wide<O::Triangle, X::White>},
+          {&run_wide<O::Square, X::Duet>, &run_wide<O::Square, X::Ring>,
+           &run_wide<O::Square, X::Pitched>, &run_wide<O::Square, X::White>},
+          {&run_wide<O::Sawtooth, X::Duet>, &run_wide<O::Sawtooth, X::Ring>,
+           &run_wide<O::Sawtooth, X::Pitched>, &run_wide<O::Sawtooth, X::White>},
+          {&run_wide<O::Pulse, X::Duet>, &run_wide<O::Pulse, X::Ring>,
+           &run_wide<O::Pulse, X::Pitched>, &run_wide<O::Pulse, X::White>},
+      };
+      return WIDE_ROUTINES[kind / 4][kind % 4];
+    }
+  } else {
+    (void)wide;
+  }
   static constexpr Routine ROUTINES[4][4] = {
       {&run<O::Triangle, X::Duet>, &run<O::Triangle, X::Ring>, &run<O::Triangle, X::Pitched>,
        &run<O::Triangle, X::White>},
@@ -410,7 +417,7 @@ typename BasicPathBank<T>::Routine BasicPathBank<T>::routine_of(int kind, bool w
       {&run<O::Pulse, X::Duet>, &run<O::Pulse, X::Ring>, &run<O::Pulse, X::Pitched>,
        &run<O::Pulse, X::White>},
   };
-  return wide ? WIDE_ROUTINES[kind / 4][kind % 4] : ROUTINES[kind / 4][kind % 4];
+  return ROUTINES[kind / 4][kind % 4];
 }
 
 template <class T>
