@@ -1,4 +1,4 @@
-// The five operations of a parameter specification: clamp, normalize, denormalize, format, parse.
+// The five operations of a ParamSpec: clamp, normalize, denormalize, format, parse.
 #include "weftline_model/param.hpp"
 
 #include <array>

@@ -30,7 +30,7 @@ class Binding {
                         const weftline_core::Layout& layout) = 0;
 };
 
-// The spec of `param`, or why the binding cannot use it.
+// The ParamSpec of `param`, or why the binding cannot use it.
 Result<const ParamSpec*> spec_of(std::span<const ParamSpec> specs, uint32_t param);
 
 // Binds a display control (scope, meter, canvas): no parameters, no input.

@@ -29,7 +29,7 @@ class Edit;
 
 class Model {
  public:
-  // Every value at its spec's default, clamped and rounded by the spec.
+  // Every value at its ParamSpec's default, clamped and rounded by that ParamSpec.
   explicit Model(std::span<const ParamSpec> specs);
 
   float value(uint32_t param) const;
@@ -76,13 +76,13 @@ class Edit {
 
   // Opens the gesture unless one is open: the first opener keeps it.
   void begin(uint32_t param);
-  // Clamps and rounds by the spec; a bit-for-bit equal value is no change and logs nothing.
+  // Clamps and rounds by the parameter's ParamSpec; a bit-for-bit equal value is no change and logs nothing.
   void set(uint32_t param, float value);
   void set_normalized(uint32_t param, float position);
   float get_normalized(uint32_t param) const;
   // Closes the gesture; a user gesture that moved the value becomes an undo change.
   void end(uint32_t param);
-  // One complete gesture to the spec's default; ends any gesture already open on the parameter.
+  // One complete gesture to the parameter's default; ends any gesture already open on the parameter.
   void reset(uint32_t param);
   // Everything `body` changes through gestures becomes one undo step.
   template <class Body>
