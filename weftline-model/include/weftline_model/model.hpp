@@ -76,7 +76,8 @@ class Edit {
 
   // Opens the gesture unless one is open: the first opener keeps it.
   void begin(uint32_t param);
-  // Clamps and rounds by the parameter's ParamSpec; a bit-for-bit equal value is no change and logs nothing.
+  // Clamps and rounds by the parameter's ParamSpec; a bit-for-bit equal value is no change and
+  // logs nothing.
   void set(uint32_t param, float value);
   void set_normalized(uint32_t param, float position);
   float get_normalized(uint32_t param) const;
