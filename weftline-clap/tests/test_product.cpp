@@ -47,21 +47,6 @@ std::unique_ptr<weftline_bridge::Engine> build(float rate) {
 
 constexpr const char* FEATURES[] = {"instrument", nullptr};
 
-// The knob shows Level; the tab needs nothing.
-class ParamsBinding final : public weftline_model::Binding {
- public:
-  explicit ParamsBinding(std::vector<uint32_t> params) : params_(std::move(params)) {}
-  std::span<const uint32_t> params() const override { return params_; }
-  weftline_model::Status attach(const weftline_core::Control&,
-                                std::span<const weftline_model::ParamSpec>,
-                                const weftline_core::Layout&) override {
-    return {};
-  }
-
- private:
-  std::vector<uint32_t> params_;
-};
-
 using weftline_core::ControlKind;
 const std::array<weftline_core::Raster, 3> FX_PAGES{};
 const std::array<weftline_core::PageGroup, 1> GROUPS = {
@@ -74,8 +59,9 @@ const std::array<weftline_core::Control, 2> CONTROLS = {
 
 weftline::EditorState build_state(std::unique_ptr<weftline_bridge::EngineLink> link) {
   std::vector<std::unique_ptr<weftline_model::Binding>> bindings;
-  bindings.push_back(std::make_unique<ParamsBinding>(std::vector<uint32_t>{0}));
-  bindings.push_back(std::make_unique<ParamsBinding>(std::vector<uint32_t>{}));
+  // The knob shows Level; the tab needs nothing.
+  bindings.push_back(std::make_unique<weftline_model::ParamsOnly>(std::vector<uint32_t>{0}));
+  bindings.push_back(std::make_unique<weftline_model::ParamsOnly>(std::vector<uint32_t>{}));
   return weftline::EditorState(LAYOUT, TABLE, std::move(bindings), std::move(link));
 }
 

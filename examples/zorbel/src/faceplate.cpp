@@ -28,22 +28,6 @@ std::vector<uint32_t> matrix_params() {
   return rows;
 }
 
-// Stands in for a control's own binding until the editor's bindings land: it names the control's
-// parameters (so changes reach the right controls) and takes no input.
-class PendingBinding final : public weftline_model::Binding {
- public:
-  explicit PendingBinding(const std::vector<uint32_t>& params) : params_(params) {}
-  std::span<const uint32_t> params() const override { return params_; }
-  weftline_model::Status attach(const weftline_core::Control&,
-                                std::span<const weftline_model::ParamSpec>,
-                                const weftline_core::Layout&) override {
-    return {};
-  }
-
- private:
-  const std::vector<uint32_t>& params_;
-};
-
 }  // namespace
 
 const std::array<weftline_core::Control, CONTROL_COUNT> CONTROLS = {{
@@ -210,7 +194,7 @@ std::vector<std::unique_ptr<weftline_model::Binding>> controls() {
   std::vector<std::unique_ptr<weftline_model::Binding>> bindings;
   bindings.reserve(CONTROL_COUNT);
   for (std::size_t c = 0; c < CONTROL_COUNT; ++c) {
-    bindings.push_back(std::make_unique<PendingBinding>(control_params(c)));
+    bindings.push_back(std::make_unique<weftline_model::ParamsOnly>(control_params(c)));
   }
   return bindings;
 }

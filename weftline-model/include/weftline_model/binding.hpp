@@ -6,6 +6,8 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "weftline_core/layout.hpp"
 #include "weftline_model/param.hpp"
@@ -39,6 +41,21 @@ class Unbound final : public Binding {
   std::span<const uint32_t> params() const override { return {}; }
   Status attach(const weftline_core::Control& control, std::span<const ParamSpec> specs,
                 const weftline_core::Layout& layout) override;
+};
+
+// Names the parameters a control shows and takes no input: a stand-in until a control gets its own
+// binding (changes of those parameters still reach the control).
+class ParamsOnly final : public Binding {
+ public:
+  explicit ParamsOnly(std::vector<uint32_t> params) : params_(std::move(params)) {}
+  std::span<const uint32_t> params() const override { return params_; }
+  Status attach(const weftline_core::Control&, std::span<const ParamSpec>,
+                const weftline_core::Layout&) override {
+    return Status::success();
+  }
+
+ private:
+  std::vector<uint32_t> params_;
 };
 
 }  // namespace weftline_model
