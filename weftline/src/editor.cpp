@@ -31,7 +31,8 @@ EditorState::EditorState(const weftline_core::Layout& layout,
                          std::span<const weftline_model::ParamSpec> specs,
                          std::vector<std::unique_ptr<weftline_model::Binding>> bindings,
                          std::unique_ptr<weftline_bridge::EngineLink> link)
-    : model_(specs),
+    : live_(layout),
+      model_(specs),
       controller_(std::move(bindings)),
       controls_of_param_(specs.size()),
       pages_(layout.groups.size(), 0),
@@ -161,6 +162,15 @@ bool EditorState::match_level(unsigned source, uint32_t param, float target_db) 
     e.end(param);
   });
   return true;
+}
+
+void EditorState::set_meter_source(ControlId control, MeterSource source) {
+  MeterEntry* entry = live_.meter(control);
+  if (!entry) {
+    defect(weftline_model::fill("control {} is not a meter", weftline_core::to_string(control)));
+  }
+  entry->source = source;
+  entry->ballistics = weftline_core::Ballistics{};
 }
 
 }  // namespace weftline

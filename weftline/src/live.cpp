@@ -1,0 +1,91 @@
+// The live update of each view tick: scope poll and trigger, engine values, frames, peaks and the
+// meters' ballistics.
+#include "weftline/editor/live.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <span>
+
+namespace weftline {
+namespace {
+
+using weftline_bridge::SCOPE_LEN;
+using weftline_core::ControlKind;
+
+// Reads the ring when the poll interval has passed; the snapshot is republished only when the
+// triggered window differs, so an exactly periodic signal costs no repaint.
+void poll_scope(Live& live, weftline_bridge::TelemetryReader& reader, double now_ms) {
+  if (live.last_poll_ms && now_ms - *live.last_poll_ms < live.scope_style.poll_interval_ms) return;
+  if (!reader.scope(std::span<float, SCOPE_LEN>(live.scope_buffer.data(), SCOPE_LEN))) return;
+  live.last_poll_ms = now_ms;
+  const std::size_t start =
+      weftline_core::trigger(live.scope_buffer, SCOPE_WINDOW, live.scope_style.trigger_level);
+  const auto window = std::span<const float>(live.scope_buffer).subspan(start, SCOPE_WINDOW);
+  if (std::equal(window.begin(), window.end(), live.snapshot.begin(), live.snapshot.end())) return;
+  live.snapshot.assign(window.begin(), window.end());
+  ++live.scope_generation;
+}
+
+// Compared by bits: a NaN the engine keeps reporting is not a change at every tick.
+void read_engine_values(Live& live, const weftline_bridge::TelemetryReader& reader) {
+  const auto values = reader.engine_values();
+  if (std::memcmp(values.data(), live.engine_values.values.data(), sizeof values) == 0) return;
+  live.engine_values.values = values;
+  ++live.engine_values.counter;
+}
+
+void read_frame(Live& live, weftline_bridge::TelemetryReader& reader) {
+  if (!reader.poll_frame()) return;
+  const std::span<const uint32_t> words = reader.frame();
+  live.frame.words.resize(words.size());
+  std::transform(words.begin(), words.end(), live.frame.words.begin(), weftline_bridge::bits_float);
+  ++live.frame.counter;
+}
+
+}  // namespace
+
+Live::Live(const weftline_core::Layout& layout) : scope_buffer(SCOPE_LEN, 0.0f) {
+  snapshot.reserve(SCOPE_WINDOW);
+  for (const weftline_core::Control& control : layout.controls) {
+    if (control.kind.tag != ControlKind::Tag::Meter) continue;
+    MeterEntry entry;
+    entry.control = control.id;
+    meters.push_back(entry);
+  }
+}
+
+void Live::update(weftline_bridge::TelemetryReader& reader, double now_ms) {
+  poll_scope(*this, reader, now_ms);
+  read_engine_values(*this, reader);
+  read_frame(*this, reader);
+
+  const weftline_bridge::Peaks output = reader.take_peaks();
+  for (unsigned s = 0; s < ENGINE_METER_SLOTS; ++s) engine_peaks[s] = reader.take_engine_peaks(s);
+
+  for (MeterEntry& entry : meters) {
+    uint64_t channels = output.channels;
+    std::array<float, 2> peaks = output.peak;
+    if (entry.source.engine_slot) {
+      // Engine meters are pairs; a slot the telemetry does not carry reads as silence.
+      const uint32_t slot = *entry.source.engine_slot;
+      channels = 2;
+      peaks = slot < ENGINE_METER_SLOTS ? engine_peaks[slot] : std::array<float, 2>{};
+    }
+    if (entry.ballistics.update(channels, peaks, meter_style, now_ms)) {
+      entry.reading = entry.ballistics.reading();
+      ++entry.generation;
+    }
+  }
+}
+
+MeterEntry* Live::meter(weftline_core::ControlId control) {
+  auto it = std::find_if(meters.begin(), meters.end(),
+                         [&](const MeterEntry& e) { return e.control == control; });
+  return it == meters.end() ? nullptr : &*it;
+}
+
+const MeterEntry* Live::meter(weftline_core::ControlId control) const {
+  return const_cast<Live&>(*this).meter(control);
+}
+
+}  // namespace weftline
