@@ -199,8 +199,32 @@ std::vector<std::unique_ptr<weftline_model::Binding>> controls() {
   return bindings;
 }
 
+weftline_core::ScopeStyle scope_style() {
+  weftline_core::ScopeStyle style;
+  style.zero_line =
+      weftline_core::ZeroLine{weftline_core::rgb8(220, 220, 220, 191.0f / 255.0f), 0.6f};
+  style.trace = weftline_core::rgb8(143, 20, 26);
+  style.poll_interval_ms = 50.0;
+  // Headroom above full scale, so a hot patch still shows its shape before it clips the window.
+  style.range = 1.4f;
+  style.trigger_level = 0.01f;
+  style.trace_width = 1.0f;
+  return style;
+}
+
+weftline_core::MeterStyle meter_style() {
+  weftline_core::MeterStyle style;
+  style.gap = 0.8f;
+  return style;
+}
+
 weftline::EditorState state(std::unique_ptr<weftline_bridge::EngineLink> link) {
-  return weftline::EditorState(LAYOUT, PARAMS, controls(), std::move(link));
+  weftline::EditorState state(LAYOUT, PARAMS, controls(), std::move(link));
+  state.live().scope_style = scope_style();
+  state.live().meter_style = meter_style();
+  // The effects section's meter shows what goes into the effects: the engine's meter slot 0.
+  state.set_meter_source(FX_IN_METER, weftline::MeterSource::engine(0));
+  return state;
 }
 
 }  // namespace zorbel

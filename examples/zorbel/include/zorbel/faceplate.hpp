@@ -10,6 +10,7 @@
 #include "weftline/editor.hpp"
 #include "weftline_bridge/engine_link.hpp"
 #include "weftline_core/layout.hpp"
+#include "weftline_core/telemetry.hpp"
 #include "weftline_model/binding.hpp"
 
 namespace zorbel {
@@ -28,6 +29,14 @@ const std::vector<uint32_t>& control_params(std::size_t control);
 
 // One boxed binding per control, in control order.
 std::vector<std::unique_ptr<weftline_model::Binding>> controls();
+
+// The meters: output peaks, and the effects input.
+inline constexpr weftline_core::ControlId LEVEL_METER{40};
+inline constexpr weftline_core::ControlId FX_IN_METER{44};
+
+// The live displays' looks: a dark red trace on a faint zero line, slightly tighter meter gaps.
+weftline_core::ScopeStyle scope_style();
+weftline_core::MeterStyle meter_style();
 
 // The editor state of a new plug-in instance.
 weftline::EditorState state(std::unique_ptr<weftline_bridge::EngineLink> link);
