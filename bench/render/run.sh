@@ -1,9 +1,20 @@
 #!/usr/bin/env bash
-# Renders 60 s of dense MIDI at 48 kHz through the built plug-in and prints the real-time factor.
-# Usage: bench/render/run.sh [BUILD_DIR]   (default build/release; build the dense_midi, PolyZorbel
-# and polyzorbel targets first)
+# Real-time factors of the built plug-in: 1, 4 and 16 held keys with and without effects for every
+# SIMD form the CPU runs (48 kHz, 512-frame blocks), then 60 s of dense MIDI through polyzorbel.
+# Usage: bench/render/run.sh [BUILD_DIR] [FORMS...]   (default build/release and avx512 avx plain;
+# build the bench_render_held, dense_midi, PolyZorbel and polyzorbel targets first)
 set -euo pipefail
 build=${1:-build/release}
+shift || true
+forms=("$@")
+[ ${#forms[@]} -gt 0 ] || forms=(avx512 avx plain)
+for form in "${forms[@]}"; do
+  echo "== ZORBEL_SIMD=${form}"
+  ZORBEL_SIMD=${form} "${build}/bench/render/bench_render_held" --benchmark_repetitions=3 \
+    --benchmark_report_aggregates_only=true 2>/dev/null |
+    awk '/_median/ { split($1, a, "[/:]"); for (i = 1; i <= NF; ++i) if ($i ~ /^x_realtime=/) x = $i;
+                     sub("x_realtime=", "", x); sub("/s", "", x); printf "  voices %2s  fx %s  %sx real time\n", a[3], a[5], x }'
+done
 out=$(mktemp -d)
 trap 'rm -rf "${out}"' EXIT
 "${build}/bench/render/dense_midi" "${out}/dense.mid" 60

@@ -99,9 +99,7 @@ Simd BasicPathBank<T>::simd_supported() noexcept {
   if constexpr (IS_SCALAR<T>) {
     return Simd::Plain;
   } else {
-    return __builtin_cpu_supports("avx512f") ? Simd::Avx512
-           : __builtin_cpu_supports("avx")   ? Simd::Avx
-                                             : Simd::Plain;
+    return zorbel_engine::simd_supported();
   }
 }
 

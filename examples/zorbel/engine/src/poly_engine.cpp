@@ -65,6 +65,7 @@ PolyEngine::PolyEngine(Token, double sample_rate)
   table_.voice.fill(ZorbelVoice(sample_rate, true));
   table_.out_gain.fill(1.0);
   chain_.set_tempo(120.0f);
+  set_simd(simd_from_environment());
   reset();
 }
 

@@ -29,6 +29,7 @@
 #include "zorbel_engine/fir.hpp"
 #include "zorbel_engine/lanes.hpp"
 #include "zorbel_engine/path.hpp"
+#include "zorbel_engine/simd.hpp"
 
 namespace zorbel_engine {
 
@@ -70,10 +71,6 @@ struct LaneInput {
 
 enum class MixKind : uint8_t { Duet, Ring, Pitched, White };
 
-// The instruction sets a bank's routines may be compiled for; every level gives the same results.
-// Avx: FIR sums two rows per operation, two banks share one 8-wide register. Avx512: four banks
-// share one 16-wide register.
-enum class Simd : uint8_t { Plain, Avx, Avx512 };
 
 inline constexpr OscKind osc_kind(Wave wave) noexcept {
   switch (wave) {
