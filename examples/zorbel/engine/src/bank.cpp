@@ -16,7 +16,7 @@ namespace {
 constexpr double VCO1_BASE_HZ = 261.6255653005986;  // C4: pitch 0 at 2' is C2 at 32'
 constexpr double MAX_INCREMENT = 1932735283.2;      // 0.45 cycles per oversampled step
 constexpr double PHASE_SCALE = 4294967296.0;        // 2^32
-constexpr float STEPS_PER_TICK_INV = 1.0f / 64.0f;  // 64 oversampled steps per control tick
+constexpr float STEPS_PER_TICK_INV = 1.0f / STEPS_PER_TICK;
 constexpr double CUTOFF_TOP_HZ = 20480.0;
 
 // Phase increment of a frequency at the oversampled rate, divided by 2^shift (footage).
@@ -150,7 +150,8 @@ void BasicPathBank<T>::retarget(OscState<T>& osc, IncrementTarget& target, int l
                                 uint32_t value) noexcept {
   const auto value_f = static_cast<float>(value);
   if (target.initialised) {
-    const double step = std::round((static_cast<double>(value) - target.target) / 64.0);
+    const double step =
+        std::round((static_cast<double>(value) - target.target) / STEPS_PER_TICK);
     put(osc.increment, lane, target.target);
     put(osc.increment_step, lane, static_cast<uint32_t>(saturate_i32(step)));
     put(osc.increment_f, lane, target.target_f);

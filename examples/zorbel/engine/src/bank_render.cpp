@@ -8,7 +8,9 @@
 
 // Vectors of 8 and 16 floats only travel between always-inlined functions here; the warning about
 // their calling convention without AVX does not apply.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wpsabi"
+#endif
 
 #include <algorithm>
 #include <array>
@@ -57,14 +59,14 @@ template <class T, int N, class W>
 // The FIR sums of every band-limited signal (up to three per bank, four banks) and of every
 // decimator of a group in one pass each, for AVX-512F.
 template <int K>
-__attribute__((target("avx512f"), optimize("fp-contract=off"))) void band_pairs_avx512(
+__attribute__((target("avx512f"))) void band_pairs_avx512(
     const Lanes* const* rows, QuadTaps h, const Lanes* new_a, const Lanes* new_b, Lanes* a,
     Lanes* b) noexcept {
   fir_sum_pairs_quad<K>(rows, h, new_a, new_b, a, b);
 }
 
 template <int K>
-__attribute__((target("avx512f"), optimize("fp-contract=off"))) void decimations_avx512(
+__attribute__((target("avx512f"))) void decimations_avx512(
     const Lanes* const* rows, QuadTaps h, const Lanes* new_a, const Lanes* new_b,
     Lanes* out) noexcept {
   fir_sums_quad<K>(rows, h, new_a, new_b, out);
@@ -198,107 +200,120 @@ template <OscKind K, MixKind M, int N, int ROWS>
   (void)band_slot;
   (void)band_mask;
 
-  for (int f = 0; f < frames; ++f) {
-    std::array<OscOut<W>, 2> osc;
-    for (OscOut<W>& step : osc) {
+  // A run goes through the path in four passes (oscillators, band-limiting, filter stages,
+  // decimation) rather than frame by frame: only the filter stages carry a dependency from one
+  // step to the next, and the passes around them then run at full throughput instead of waiting
+  // behind the stages' divisions. Every value is computed as before, so the bits are the same.
+  for (int first = 0; first < frames; first += MAX_RUN) {
+    const int run = std::min(frames - first, MAX_RUN);
+    std::array<OscOut<W>, 2 * MAX_RUN> osc;
+    for (int j = 0; j < 2 * run; ++j) {
       chorus += chorus_step;
-      step = oscillator_step<K>(vco1, vco2, chorus, depth);
+      osc[j] = oscillator_step<K>(vco1, vco2, chorus, depth);
     }
 
-    // Band-limiting, each bank on its own histories.
-    auto v1a = split<T, N>(osc[0].vco1), v1b = split<T, N>(osc[1].vco1);
-    auto v2a = split<T, N>(osc[0].vco2), v2b = split<T, N>(osc[1].vco2);
-    auto sha = split<T, N>(osc[0].shape), shb = split<T, N>(osc[1].shape);
-    if constexpr (ROWS == 4) {
-      // All band-limiting sums of the group in one pass.
-      std::array<T, 3 * N> in_a, in_b;
-      for (int i = 0; i < N; ++i) {
-        in_a[3 * i] = v1a[i];
-        in_a[3 * i + 1] = v2a[i];
-        in_a[3 * i + 2] = sha[i];
-        in_b[3 * i] = v1b[i];
-        in_b[3 * i + 1] = v2b[i];
-        in_b[3 * i + 2] = shb[i];
+    for (int f = 0; f < run; ++f) {
+      OscOut<W>& osc_a = osc[2 * f];
+      OscOut<W>& osc_b = osc[2 * f + 1];
+      // Band-limiting, each bank on its own histories.
+      auto v1a = split<T, N>(osc_a.vco1), v1b = split<T, N>(osc_b.vco1);
+      auto v2a = split<T, N>(osc_a.vco2), v2b = split<T, N>(osc_b.vco2);
+      auto sha = split<T, N>(osc_a.shape), shb = split<T, N>(osc_b.shape);
+      if constexpr (ROWS == 4) {
+        // All band-limiting sums of the group in one pass.
+        std::array<T, 3 * N> in_a, in_b;
+        for (int i = 0; i < N; ++i) {
+          in_a[3 * i] = v1a[i];
+          in_a[3 * i + 1] = v2a[i];
+          in_a[3 * i + 2] = sha[i];
+          in_b[3 * i] = v1b[i];
+          in_b[3 * i + 1] = v2b[i];
+          in_b[3 * i + 2] = shb[i];
+        }
+        for (int slot = 0; slot < 3 * N; ++slot) {
+          bands[slot]->history.push(in_a[slot]);
+          bands[slot]->history.push(in_b[slot]);
+        }
+        std::array<const T*, 3 * N> rows;
+        std::array<T, 3 * N> job_a, job_b, filtered_a, filtered_b;
+        for (int j = 0; j < band_jobs; ++j) {
+          rows[j] = bands[band_slot[j]]->history.newest();
+          job_a[j] = in_a[band_slot[j]];
+          job_b[j] = in_b[band_slot[j]];
+        }
+        BAND_PAIRS[band_jobs](rows.data(), band_taps, job_a.data(), job_b.data(), filtered_a.data(),
+                              filtered_b.data());
+        for (int j = 0; j < band_jobs; ++j) {
+          const int slot = band_slot[j];
+          in_a[slot] = band_mask[j] ? filtered_a[j] : in_a[slot];
+          in_b[slot] = band_mask[j] ? filtered_b[j] : in_b[slot];
+        }
+        for (int i = 0; i < N; ++i) {
+          v1a[i] = in_a[3 * i];
+          v2a[i] = in_a[3 * i + 1];
+          sha[i] = in_a[3 * i + 2];
+          v1b[i] = in_b[3 * i];
+          v2b[i] = in_b[3 * i + 1];
+          shb[i] = in_b[3 * i + 2];
+        }
+      } else {
+        for (int i = 0; i < N; ++i) {
+          BasicPathBank& bank = *banks[i];
+          bank.band_vco1_.template process_pair<ROWS>(v1a[i], v1b[i], splat<Mask>(-1), band_taps);
+          bank.band_vco2_.template process_pair<ROWS>(v2a[i], v2b[i], bank.vco2_path_, band_taps);
+          bank.band_shape_.template process_pair<ROWS>(sha[i], shb[i], bank.shape_path_, band_taps);
+        }
       }
-      for (int slot = 0; slot < 3 * N; ++slot) {
-        bands[slot]->history.push(in_a[slot]);
-        bands[slot]->history.push(in_b[slot]);
-      }
-      std::array<const T*, 3 * N> rows;
-      std::array<T, 3 * N> job_a, job_b, filtered_a, filtered_b;
-      for (int j = 0; j < band_jobs; ++j) {
-        rows[j] = bands[band_slot[j]]->history.newest();
-        job_a[j] = in_a[band_slot[j]];
-        job_b[j] = in_b[band_slot[j]];
-      }
-      BAND_PAIRS[band_jobs](rows.data(), band_taps, job_a.data(), job_b.data(), filtered_a.data(),
-                            filtered_b.data());
-      for (int j = 0; j < band_jobs; ++j) {
-        const int slot = band_slot[j];
-        in_a[slot] = band_mask[j] ? filtered_a[j] : in_a[slot];
-        in_b[slot] = band_mask[j] ? filtered_b[j] : in_b[slot];
-      }
-      for (int i = 0; i < N; ++i) {
-        v1a[i] = in_a[3 * i];
-        v2a[i] = in_a[3 * i + 1];
-        sha[i] = in_a[3 * i + 2];
-        v1b[i] = in_b[3 * i];
-        v2b[i] = in_b[3 * i + 1];
-        shb[i] = in_b[3 * i + 2];
-      }
-    } else {
-      for (int i = 0; i < N; ++i) {
-        BasicPathBank& bank = *banks[i];
-        bank.band_vco1_.template process_pair<ROWS>(v1a[i], v1b[i], splat<Mask>(-1), band_taps);
-        bank.band_vco2_.template process_pair<ROWS>(v2a[i], v2b[i], bank.vco2_path_, band_taps);
-        bank.band_shape_.template process_pair<ROWS>(sha[i], shb[i], bank.shape_path_, band_taps);
-      }
+      osc_a.vco1 = gather<W, N, T>([&](int i) { return v1a[i]; });
+      osc_b.vco1 = gather<W, N, T>([&](int i) { return v1b[i]; });
+      osc_a.vco2 = gather<W, N, T>([&](int i) { return v2a[i]; });
+      osc_b.vco2 = gather<W, N, T>([&](int i) { return v2b[i]; });
+      osc_a.shape = gather<W, N, T>([&](int i) { return sha[i]; });
+      osc_b.shape = gather<W, N, T>([&](int i) { return shb[i]; });
     }
-    osc[0].vco1 = gather<W, N, T>([&](int i) { return v1a[i]; });
-    osc[1].vco1 = gather<W, N, T>([&](int i) { return v1b[i]; });
-    osc[0].vco2 = gather<W, N, T>([&](int i) { return v2a[i]; });
-    osc[1].vco2 = gather<W, N, T>([&](int i) { return v2b[i]; });
-    osc[0].shape = gather<W, N, T>([&](int i) { return sha[i]; });
-    osc[1].shape = gather<W, N, T>([&](int i) { return shb[i]; });
 
-    std::array<W, 2> s;
-    for (int step = 0; step < 2; ++step) {
+    std::array<W, 2 * MAX_RUN> s;
+    for (int j = 0; j < 2 * run; ++j) {
       std::array<NoiseOut<T>, N> noises;
       for (int i = 0; i < N; ++i) noises[i] = banks[i]->noise_.step();
       for (std::array<W, 2>* ramp : {&balance, &high_gain, &low_gain, &amp}) {
         (*ramp)[0] += (*ramp)[1];
       }
       const W a = balance[0];
-      const W v1 = osc[step].vco1;
+      const W v1 = osc[j].vco1;
       W effect;
       if constexpr (M == MixKind::Duet) {
-        effect = osc[step].vco2;
+        effect = osc[j].vco2;
       } else if constexpr (M == MixKind::Ring) {
-        effect = osc[step].shape * v1;
+        effect = osc[j].shape * v1;
       } else if constexpr (M == MixKind::Pitched) {
-        effect = osc[step].shape * gather<W, N, T>([&](int i) { return noises[i].slow; });
+        effect = osc[j].shape * gather<W, N, T>([&](int i) { return noises[i].slow; });
       } else {
         effect = gather<W, N, T>([&](int i) { return noises[i].white; });
       }
       const W x = a * effect + (1.0f - a) * v1;
       const W y = high_pass_step(high, x, high_gain[0]);
       const W z = low_pass_step(low, y, low_gain[0]);
-      s[step] = amp[0] * z;
+      s[j] = amp[0] * z;
     }
-    const auto sa = split<T, N>(s[0]), sb = split<T, N>(s[1]);
-    if constexpr (ROWS == 4) {
-      std::array<const T*, N> rows;
-      std::array<T, N> decimated;
-      for (int i = 0; i < N; ++i) {
-        banks[i]->decimator_.history.push(sa[i]);
-        banks[i]->decimator_.history.push(sb[i]);
-        rows[i] = banks[i]->decimator_.history.newest();
-      }
-      DECIMATIONS[N](rows.data(), decimator_taps, sa.data(), sb.data(), decimated.data());
-      for (int i = 0; i < N; ++i) out[i][f] = decimated[i];
-    } else {
-      for (int i = 0; i < N; ++i) {
-        out[i][f] = banks[i]->decimator_.template process<ROWS>(sa[i], sb[i], decimator_taps);
+
+    for (int f = 0; f < run; ++f) {
+      const auto sa = split<T, N>(s[2 * f]), sb = split<T, N>(s[2 * f + 1]);
+      if constexpr (ROWS == 4) {
+        std::array<const T*, N> rows;
+        std::array<T, N> decimated;
+        for (int i = 0; i < N; ++i) {
+          banks[i]->decimator_.history.push(sa[i]);
+          banks[i]->decimator_.history.push(sb[i]);
+          rows[i] = banks[i]->decimator_.history.newest();
+        }
+        DECIMATIONS[N](rows.data(), decimator_taps, sa.data(), sb.data(), decimated.data());
+        for (int i = 0; i < N; ++i) out[i][first + f] = decimated[i];
+      } else {
+        for (int i = 0; i < N; ++i) {
+          out[i][first + f] =
+              banks[i]->decimator_.template process<ROWS>(sa[i], sb[i], decimator_taps);
+        }
       }
     }
   }
@@ -376,10 +391,11 @@ template <OscKind K, MixKind M, int N>
   render_block<K, M, N, IS_SCALAR<T> ? 1 : 2>(banks, out, frames);
 }
 
-// AVX-512F brings fused multiply-adds with it; contraction stays off so products round first.
+// AVX-512F brings fused multiply-adds with it; the engine is compiled with contraction off
+// (-ffp-contract=off), so products still round first.
 template <class T>
 template <OscKind K, MixKind M, int N>
-__attribute__((target("avx512f"), optimize("fp-contract=off"))) void BasicPathBank<T>::block_avx512(
+__attribute__((target("avx512f"))) void BasicPathBank<T>::block_avx512(
     BasicPathBank* const* banks, T* const* out, int frames) noexcept {
   render_block<K, M, N, IS_SCALAR<T> ? 1 : 4>(banks, out, frames);
 }

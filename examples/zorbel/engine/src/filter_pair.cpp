@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "zorbel_engine/control_period.hpp"
 #include "zorbel_engine/diode_ring.hpp"
 #include "zorbel_engine/fast_exp2.hpp"
 
@@ -14,7 +15,7 @@ double clamp_travel(double x) noexcept { return std::fmin(CUTOFF_TRAVEL, std::fm
 }  // namespace
 
 void CutoffSmoother::set_rate(double rate2) noexcept {
-  const double ticks = time_s * rate2 / 64.0;
+  const double ticks = time_s * rate2 / STEPS_PER_TICK;
   coefficient = ticks <= 1.0 ? 1.0 : 1.0 - std::exp(-1.0 / ticks);
 }
 

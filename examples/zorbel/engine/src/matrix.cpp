@@ -69,17 +69,14 @@ double Slot::contribution(const SourceValues& sources) const noexcept {
 DestValues Matrix::evaluate(const SourceValues& sources, bool in_scope) const noexcept {
   DestValues out{};
   bool amp_modulated = false;
-  SourceValues masked = sources;
-  if (!in_scope) {
-    masked.fill(0.0);
-    masked[source::ENV] = sources[source::ENV];
-    masked[source::GATE] = sources[source::GATE];
-  }
+  SourceValues masked{};  // what Amp routings see out of scope
+  masked[source::ENV] = sources[source::ENV];
+  masked[source::GATE] = sources[source::GATE];
   for (const Slot& s : slots) {
     if (!s.on || dest::is_shared(s.destination)) continue;
     if (s.destination == dest::AMP) {
       if (s.depth != 0.0) amp_modulated = true;  // NaN counts as a modulation
-      out[dest::AMP] += s.contribution(masked);
+      out[dest::AMP] += s.contribution(in_scope ? sources : masked);
     } else {
       out[s.destination] += s.contribution(sources);
     }
@@ -110,15 +107,17 @@ bool Matrix::shapes_envelope() const noexcept {
 }
 
 const DestValues& Smoothers::tick(const DestValues& targets) noexcept {
-  for (int d = 0; d < DEST_COUNT; ++d) {
-    if (!dest::is_pitch(static_cast<uint8_t>(d))) out[d] += (targets[d] - out[d]) * slow;
-  }
+  // Every destination through the slow stage in one straight loop (it vectorises), then the
+  // pitches through their two fast stages instead.
+  DestValues next;
+  for (int d = 0; d < DEST_COUNT; ++d) next[d] = out[d] + (targets[d] - out[d]) * slow;
   for (int i = 0; i < 3; ++i) {
     const uint8_t d = PITCH_DESTS[i];
     pre[i] += (targets[d] - pre[i]) * fast;
-    out[d] += (pre[i] - out[d]) * fast;
+    next[d] = out[d] + (pre[i] - out[d]) * fast;
   }
-  out[dest::AMP] = targets[dest::AMP];
+  next[dest::AMP] = targets[dest::AMP];
+  out = next;
   return out;
 }
 

@@ -6,19 +6,19 @@ namespace zorbel_engine {
 bool apply_panel(PanelParams& p, uint32_t index, float value) noexcept {
   const double v = value;
   switch (index) {
-    case row::SCALE: p.scale = choice_index(value, 4); return true;
-    case row::WAVE: p.wave = static_cast<Wave>(choice_index(value, 4)); return true;
-    case row::SELECT: p.select = static_cast<Select>(choice_index(value, 5)); return true;
-    case row::BALANCE: p.balance = v; return true;
-    case row::VCO2: p.vco2_interval = v; return true;
-    case row::EFFECT: p.effect = toggle_on(value); return true;
-    case row::FINE: p.fine = v; return true;
-    case row::TUNING: p.tuning = static_cast<Tuning>(choice_index(value, 2)); return true;
-    case row::HIGH_PASS: p.high_pass = v; return true;
-    case row::LOW_PASS: p.low_pass = v; return true;
-    case row::STOP: p.stop = toggle_on(value); return true;
-    case row::RESO: p.reso = v; return true;
-    case row::ENV: p.env = v; return true;
+    case row::SCALE: p.path.scale = choice_index(value, 4); return true;
+    case row::WAVE: p.path.wave = static_cast<Wave>(choice_index(value, 4)); return true;
+    case row::SELECT: p.path.select = static_cast<Select>(choice_index(value, 5)); return true;
+    case row::BALANCE: p.path.balance = v; return true;
+    case row::VCO2: p.path.vco2_interval = v; return true;
+    case row::EFFECT: p.path.effect = toggle_on(value); return true;
+    case row::FINE: p.path.fine = v; return true;
+    case row::TUNING: p.path.tuning = static_cast<Tuning>(choice_index(value, 2)); return true;
+    case row::HIGH_PASS: p.path.high_pass = v; return true;
+    case row::LOW_PASS: p.path.low_pass = v; return true;
+    case row::STOP: p.path.stop = toggle_on(value); return true;
+    case row::RESO: p.path.reso = v; return true;
+    case row::ENV: p.path.env = v; return true;
     case row::ATTACK: p.attack = v; return true;
     case row::DECAY: p.decay = v; return true;
     case row::SUSTAIN: p.sustain = toggle_on(value); return true;

@@ -13,26 +13,6 @@ std::array<PathBank, BANKS> make_banks(double rate) {
   return {PathBank(rate), PathBank(rate), PathBank(rate), PathBank(rate), PathBank(rate)};
 }
 
-PathPanel lane_panel(const PanelParams& p) noexcept {
-  PathPanel out;
-  out.scale = p.scale;
-  out.wave = p.wave;
-  out.select = p.select;
-  out.effect = p.effect;
-  out.balance = p.balance;
-  out.vco2_interval = p.vco2_interval;
-  out.fine = p.fine;
-  out.tuning = p.tuning;
-  out.high_pass = p.high_pass;
-  out.low_pass = p.low_pass;
-  out.high_pass_offset = p.high_pass_offset;
-  out.low_pass_offset = p.low_pass_offset;
-  out.stop = p.stop;
-  out.reso = p.reso;
-  out.env = p.env;
-  out.vco1_pitch_offset = p.vco1_pitch_offset;
-  return out;
-}
 
 }  // namespace
 
@@ -50,7 +30,7 @@ std::unique_ptr<PolyEngine> PolyEngine::build(double sample_rate, std::string* e
 
 PolyEngine::PolyEngine(Token, double sample_rate)
     : chain_(sample_rate), banks_(make_banks(sample_rate)) {
-  const double cr = sample_rate * 0.03125;
+  const double cr = sample_rate * TICKS_PER_SAMPLE;
   // Pitch modulation settles in about 1.3 ms per stage, everything else in 5 ms.
   const double fast = 1.0 - std::exp(-1.0 / (0.0013 * cr));
   const double slow = 1.0 - std::exp(-1.0 / (0.005 * cr));
@@ -362,8 +342,7 @@ void PolyEngine::control_tick() noexcept {
     } else {
       smoothers_[v].tick(targets);
     }
-    const LaneControls c = voice.apply(ctx, smoothers_[v].out, snapped, panel_);
-    lane_inputs[v] = {lane_panel(c.panel), c.pitch, c.vco2_mod, c.cutoff_vib, c.env, c.amp};
+    lane_inputs[v] = voice.apply(ctx, smoothers_[v].out, snapped, panel_);
   }
 
   track_bank_idle();

@@ -5,12 +5,13 @@
 #include <numbers>
 
 #include "zorbel_engine/audio_taper.hpp"
+#include "zorbel_engine/control_period.hpp"
 #include "zorbel_engine/fast_exp2.hpp"
 
 namespace zorbel_engine {
 
 ZorbelVoice::ZorbelVoice(double sample_rate, bool idle_enabled) noexcept
-    : control_rate_(sample_rate * 0.03125),
+    : control_rate_(sample_rate * TICKS_PER_SAMPLE),
       idle_enabled_(idle_enabled),
       idle_(idle_enabled),
       bank_idle_(idle_enabled) {
@@ -18,6 +19,10 @@ ZorbelVoice::ZorbelVoice(double sample_rate, bool idle_enabled) noexcept
   // The bender returns to pitch with an 80 ms time constant.
   bender_coefficient_ = 0.08 * control_rate_ > 1.0 ? std::exp(-1.0 / (0.08 * control_rate_)) : 0.0;
   glide_.rate = control_rate_;
+  // The mixer ramps reach each tick's target in one control period.
+  for (ostrel_dsp::BlockRamp* ramp : {&level_ramp_, &left_ramp_, &right_ramp_}) {
+    ramp->factor = TICKS_PER_SAMPLE;
+  }
   left_ramp_.jump(1.0);
   right_ramp_.jump(1.0);
 }
@@ -90,15 +95,15 @@ void ZorbelVoice::tick(const VoiceContext& ctx, const PanelParams& panel, const 
   retrig_rise_ = false;
 }
 
-LaneControls ZorbelVoice::apply(const VoiceContext& ctx, const DestValues& d, bool snapped,
+LaneInput ZorbelVoice::apply(const VoiceContext& ctx, const DestValues& d, bool snapped,
                                 const PanelParams& panel) noexcept {
-  LaneControls out{.panel = panel};
+  LaneInput out{.panel = panel.path};
 
   // Vibrato is a frequency deviation of up to +-27 Hz, not a pitch ratio.
   const double depth_knob = panel.vibrato_depth + d[dest::VIBRATO_DEPTH];
   const double depth = depth_.get(depth_knob, [depth_knob] { return audio_taper::of(depth_knob); });
   vibrato_hz_ = vibrato_amount_ * 27.0 * depth * ctx.lfo;
-  out.cutoff_vib = panel.cutoff_vibrato ? 4.0 * depth * ctx.lfo : 0.0;
+  out.cutoff_vib_oct = panel.cutoff_vibrato ? 4.0 * depth * ctx.lfo : 0.0;
 
   const double hz = vibrato_hz_ + glide_.value;
   pitch_ = octaves_.get(hz, [hz] { return std::log2(std::fmax(hz, 1.0) / C2_HZ); }) +
@@ -131,8 +136,8 @@ LaneControls ZorbelVoice::apply(const VoiceContext& ctx, const DestValues& d, bo
   out.panel.vco1_pitch_offset += d[dest::VCO1_PITCH] / 12.0;
   out.panel.low_pass_offset += d[dest::LOW_PASS] + d[dest::CUTOFF];
   out.panel.high_pass_offset += d[dest::HIGH_PASS] + d[dest::CUTOFF];
-  out.pitch = pitch_;
-  out.vco2_mod = d[dest::VCO2_PITCH] / 12.0;
+  out.pitch_oct = pitch_;
+  out.vco2_mod_oct = d[dest::VCO2_PITCH] / 12.0;
   out.env = c;
   out.amp = amp_;
 

@@ -181,12 +181,12 @@ TEST(PolyEngine, ParameterDispatch) {
   EXPECT_TRUE(e->repeat_sync());
   EXPECT_EQ(e->matrix().slots[2].destination, dest::REPEAT_RATE);
   EXPECT_DOUBLE_EQ(e->matrix().slots[7].depth, -0.5);
-  EXPECT_DOUBLE_EQ(e->panel().low_pass, 4.0);
+  EXPECT_DOUBLE_EQ(e->panel().path.low_pass, 4.0);
   EXPECT_DOUBLE_EQ(e->gain(), 0.5);
   e->set_param(row::GAIN, std::nanf(""));
   e->set_param(row::LOW_PASS, INFINITY);
   EXPECT_DOUBLE_EQ(e->gain(), 0.5) << "non-finite values keep the setting";
-  EXPECT_DOUBLE_EQ(e->panel().low_pass, 4.0);
+  EXPECT_DOUBLE_EQ(e->panel().path.low_pass, 4.0);
 }
 
 TEST(PolyEngine, ReleasedVoiceStaysUntilItsWholeBankIsIdle) {

@@ -19,7 +19,7 @@ struct VoiceTest : ::testing::Test {
   DestValues d{};
 
   // One control tick with the envelope as amplitude (what the matrix gives without Amp slots).
-  LaneControls tick(double pitch = 0.0, bool snapped = false) {
+  LaneInput tick(double pitch = 0.0, bool snapped = false) {
     voice.tick(ctx, panel, nullptr, pitch);
     d[dest::AMP] = voice.envelope_level();
     return voice.apply(ctx, d, snapped, panel);
@@ -44,8 +44,8 @@ TEST_F(VoiceTest, VibratoIsAFrequencyDeviationOfUpTo27Hz) {
   voice.transfer_gate(true, false);
   for (const double lfo : {1.0, -1.0, 0.5}) {
     ctx.lfo = lfo;
-    const LaneControls c = tick(2.0);
-    const double hz = C2_HZ * std::exp2(c.pitch);
+    const LaneInput c = tick(2.0);
+    const double hz = C2_HZ * std::exp2(c.pitch_oct);
     EXPECT_NEAR(hz - 4.0 * C2_HZ, 27.0 * lfo, 1e-6);
   }
   // Without "Vibrato", "Delay Vibrato" fades in over 0.6 s from the key.
@@ -131,8 +131,8 @@ TEST_F(VoiceTest, IdleFromTheFourthQuietTick) {
 
 TEST_F(VoiceTest, NanPitchFallsBackToC2) {
   voice.transfer_gate(true, false);
-  const LaneControls c = tick(std::nan(""));
-  EXPECT_NEAR(c.pitch, 0.0, 1e-9);
+  const LaneInput c = tick(std::nan(""));
+  EXPECT_NEAR(c.pitch_oct, 0.0, 1e-9);
 }
 
 }  // namespace

@@ -5,9 +5,9 @@
 // How the engine drives a bank:
 //  - Voice v lives in bank v / 4, lane v % 4. A bank is built once per engine for the host rate;
 //    construction sizes everything and resets all lanes. Nothing allocates afterwards.
-//  - Every control tick (32 host samples) the engine calls control() once for every lane of the
+//  - Every control tick (CONTROL_PERIOD host samples) the engine calls control() once for every lane of the
 //    bank with the voice's panel settings (modulations added) and its pitch, envelope and amp.
-//    Pitches and filter gains then ramp linearly over the next 32 host samples (64 oversampled
+//    Pitches and filter gains then ramp linearly over the next period (STEPS_PER_TICK oversampled
 //    steps), so each lane must get exactly one control() call per tick.
 //  - Every host sample, an awake bank renders one sample per lane: `Lanes s = bank.render();`.
 //    A bank whose four voices are idle is simply not rendered; its state stays frozen.
@@ -23,6 +23,7 @@
 #include <cstdint>
 
 #include "zorbel_engine/avalanche_noise.hpp"
+#include "zorbel_engine/control_period.hpp"
 #include "zorbel_engine/diode_ring.hpp"
 #include "zorbel_engine/effect_vco.hpp"
 #include "zorbel_engine/filter_pair.hpp"
@@ -131,6 +132,7 @@ class BasicPathBank {
   // banks[i] would return. Banks playing the same routine run side by side in the widest form
   // every one of them allows, so their filter chains share the latency of one.
   static constexpr int MAX_BANKS = 8;  // banks looked at together for groups
+  static constexpr int MAX_RUN = CONTROL_PERIOD;  // frames a block routine passes over at once
   static void render_banks(BasicPathBank* const* banks, T* const* out, int count,
                            int frames) noexcept;  // audio thread
 

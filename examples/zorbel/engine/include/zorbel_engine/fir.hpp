@@ -127,6 +127,8 @@ inline const QuadRowsUnaligned* four_rows(const Lanes* p) noexcept {
 }
 
 inline constexpr int FIR_QUADS = FIR_TAPS / 4;  // 21 groups of four taps; tap 84 is left over
+// The four-row kernels add exactly one left-over tap (the last) to partial sum 0.
+static_assert(FIR_TAPS == 4 * FIR_QUADS + 1, "four-row FIR kernels assume 4k + 1 taps");
 
 // Taps 4i..4i+3 over the quarters of quads[i], and every tap over four lanes for the last one.
 struct QuadTaps {

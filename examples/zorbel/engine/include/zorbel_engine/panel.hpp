@@ -4,8 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "zorbel_engine/bank.hpp"  // Wave, Select
-#include "zorbel_engine/effect_vco.hpp"  // Tuning
+#include "zorbel_engine/bank.hpp"  // PathPanel
 #include "zorbel_engine/rows.hpp"
 
 namespace zorbel_engine {
@@ -21,9 +20,12 @@ inline uint8_t choice_index(float value, uint8_t last) noexcept {
 }
 
 // The panel settings as the voices and the banks read them. Defaults are the table's defaults.
-// The two cutoff offsets and the VCO 1 pitch offset are not knobs: a voice adds its modulation
-// to them for the duration of its bank call.
+// `path` is what every bank lane reads: a voice hands a copy with its modulation added to its
+// lane at each tick (the cutoff offsets and the VCO 1 pitch offset are not knobs, only carriers
+// of that modulation).
 struct PanelParams {
+  PathPanel path{.effect = true, .stop = true};
+
   // repeat and glide
   double repeat_speed = 0.5;
   bool repeat_on = false;
@@ -31,28 +33,11 @@ struct PanelParams {
   double glide_time = 0.5;
   bool portamento_on = false;
 
-  // filters, in knob travel (octaves above 20 Hz)
-  double low_pass = 10.0;
-  double high_pass = 0.0;
-  double low_pass_offset = 0.0;
-  double high_pass_offset = 0.0;
-  double reso = 0.0;
-  double env = 0.0;
-  bool stop = true;
-
   // envelope
   double attack = 0.0;
   double decay = 1.0;
   bool sustain = false;
   bool long_times = false;
-
-  // oscillators and effect section
-  double balance = 0.0;
-  uint8_t scale = 2;  // 0..4 = 32', 16', 8', 4', 2'
-  Wave wave = Wave::Sawtooth;
-  Select select = Select::Duet;
-  bool effect = true;
-  double vco1_pitch_offset = 0.0;  // octaves
 
   // vibrato
   double vibrato_speed = 0.5;
@@ -60,11 +45,6 @@ struct PanelParams {
   bool vibrato = false;
   bool delay_vibrato = false;
   bool cutoff_vibrato = false;
-
-  // VCO 2
-  double vco2_interval = 0.0;
-  double fine = 0.0;
-  Tuning tuning = Tuning::Free;
 
   bool bender = false;
 };

@@ -19,7 +19,6 @@
 namespace zorbel_engine {
 
 inline constexpr int BANKS = VOICES / LANES;
-inline constexpr uint32_t CONTROL_PERIOD = 32;
 inline constexpr int CHUNK = 64;
 
 class PolyEngine final : public weftline_bridge::Engine {

@@ -21,16 +21,6 @@ struct VoiceContext {
   bool repeat_fired = false;
 };
 
-// The values a voice hands its bank lane at a tick: the panel with this voice's modulation added.
-struct LaneControls {
-  PanelParams panel;
-  double pitch = 0.0;       // octaves above C2, vibrato, glide and Pitch modulation included
-  double vco2_mod = 0.0;    // octaves
-  double cutoff_vib = 0.0;  // octaves
-  double env = 0.0;         // envelope level
-  double amp = 0.0;         // 0..1
-};
-
 class ZorbelVoice {
  public:
   ZorbelVoice() noexcept : ZorbelVoice(48000.0, true) {}
@@ -56,8 +46,10 @@ class ZorbelVoice {
             double pitch) noexcept;
 
   // Control tick, second half, with the smoothed matrix outputs: vibrato, pitch, level, fade,
-  // pan and idle detection. Returns what the bank lane gets.
-  LaneControls apply(const VoiceContext& ctx, const DestValues& d, bool snapped,
+  // pan and idle detection. Returns what the bank lane gets: the panel's path settings with this
+  // voice's modulation added, its pitch (vibrato, glide and Pitch modulation included), VCO 2
+  // modulation, cutoff vibrato, envelope level and amp.
+  LaneInput apply(const VoiceContext& ctx, const DestValues& d, bool snapped,
                      const PanelParams& panel) noexcept;
 
   // Stealing: fade out from the current amplitude over 5 ms.
