@@ -1,6 +1,7 @@
 // Pixmaps over cairo image surfaces, transforms, and PNG decoding and encoding.
 #include "weftline_core/raster.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -114,7 +115,11 @@ Pixmap Pixmap::clone() const {
   return out;
 }
 
-void set_colour(cairo_t* cr, const Colour& c) { cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a); }
+void set_colour(cairo_t* cr, const Colour& c) {
+  // A non-finite component would reach cairo's fixed-point conversion undefined.
+  const auto clean = [](float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; };
+  cairo_set_source_rgba(cr, clean(c.r), clean(c.g), clean(c.b), clean(c.a));
+}
 
 void set_transform(cairo_t* cr, const Transform& t) {
   const cairo_matrix_t m = t.matrix();

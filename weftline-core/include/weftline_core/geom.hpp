@@ -12,6 +12,16 @@ struct PixelRect {
   int32_t w = 0;
   int32_t h = 0;
   bool operator==(const PixelRect&) const = default;
+
+  bool empty() const noexcept { return w <= 0 || h <= 0; }
+  // Whether `other` lies inside this rectangle (an empty one lies inside any).
+  bool contains(const PixelRect& other) const noexcept;
+  // Whether the two share at least one pixel.
+  bool meets(const PixelRect& other) const noexcept;
+  // The shared pixels (empty, at this rectangle's origin, when there are none).
+  PixelRect intersect(const PixelRect& other) const noexcept;
+  // The smallest rectangle covering both.
+  PixelRect bounds(const PixelRect& other) const noexcept;
 };
 
 // Logical units (the faceplate at scale 1), origin top-left, y downwards.
