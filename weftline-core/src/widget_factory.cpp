@@ -3,6 +3,7 @@
 
 #include "weftline_core/code_widgets.hpp"
 #include "weftline_core/sprite_widgets.hpp"
+#include "weftline_core/telemetry.hpp"
 
 namespace weftline_core {
 
@@ -28,7 +29,9 @@ WidgetPtr default_widget(const ControlKind& kind) {
     case Tag::Radio:
       return std::make_unique<Lamp>();
     case Tag::Scope:
+      return std::make_unique<Scope>(ScopeStyle{});
     case Tag::Meter:
+      return std::make_unique<Meter>(MeterStyle{});
     case Tag::Canvas:
       break;
   }

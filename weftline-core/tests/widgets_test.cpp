@@ -8,6 +8,7 @@
 #include "picture_fixture.hpp"
 #include "weftline_core/code_widgets.hpp"
 #include "weftline_core/shapes.hpp"
+#include "weftline_core/telemetry.hpp"
 #include "weftline_core/widget_factory.hpp"
 
 namespace {
@@ -170,6 +171,8 @@ TEST(WidgetFactory, DefaultWidgetsByKind) {
   EXPECT_TRUE(is(Tag::Preset, (Field*)nullptr));
   EXPECT_TRUE(is(Tag::Action, (Push*)nullptr));
   EXPECT_TRUE(is(Tag::Canvas, (Blank*)nullptr));
+  EXPECT_TRUE(is(Tag::Meter, (Meter*)nullptr));
+  EXPECT_TRUE(is(Tag::Scope, (Scope*)nullptr));
   EXPECT_TRUE(is(Tag::Tab, (Tab*)nullptr));
   EXPECT_TRUE(is(Tag::Button, (Lamp*)nullptr));
   EXPECT_TRUE(is(Tag::Radio, (Lamp*)nullptr));

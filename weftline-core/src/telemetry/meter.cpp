@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "weftline_core/shapes.hpp"
 #include "weftline_core/telemetry.hpp"
 
 namespace weftline_core {
@@ -48,8 +49,9 @@ void Meter::draw(Pixmap& pixmap, const Rect& rect, const Transform& transform,
   // size outside the control.
   if (!(g > 0.0f) || !(cw > 0.0f)) return;
 
-  ContextPtr cr = pixmap.context();
-  set_transform(cr.get(), transform);
+  // Clipped to the control's whole pixels first: a NaN rectangle makes the logical clip below
+  // meaningless, and the control's pixels still bound it.
+  ContextPtr cr = widget_context(pixmap, rect, transform);
   cairo_rectangle(cr.get(), rect.x, rect.y, rect.w, rect.h);
   cairo_clip(cr.get());
 

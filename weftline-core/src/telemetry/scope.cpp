@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "weftline_core/shapes.hpp"
 #include "weftline_core/telemetry.hpp"
 
 namespace weftline_core {
@@ -31,8 +32,9 @@ void Scope::draw(Pixmap& pixmap, const Rect& rect, const Transform& transform,
   const double y0 = rect.y + hh;
   const double width = std::max(s.trace_width, 0.0f);
 
-  ContextPtr cr = pixmap.context();
-  set_transform(cr.get(), transform);
+  // Clipped to the control's whole pixels first: a NaN rectangle makes the logical clip below
+  // meaningless, and the control's pixels still bound it.
+  ContextPtr cr = widget_context(pixmap, rect, transform);
   // The round caps at both ends reach half a trace width past the rectangle.
   cairo_rectangle(cr.get(), rect.x, rect.y, rect.w, rect.h);
   cairo_clip(cr.get());
