@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "weftline_model/command_binding.hpp"
+#include "weftline_model/param_binding.hpp"
+
 namespace test_product {
 namespace {
 
@@ -59,9 +62,9 @@ const std::array<weftline_core::Control, 2> CONTROLS = {
 
 weftline::EditorState build_state(std::unique_ptr<weftline_bridge::EngineLink> link) {
   std::vector<std::unique_ptr<weftline_model::Binding>> bindings;
-  // The knob shows Level; the tab needs nothing.
-  bindings.push_back(std::make_unique<weftline_model::ParamsOnly>(std::vector<uint32_t>{0}));
-  bindings.push_back(std::make_unique<weftline_model::ParamsOnly>(std::vector<uint32_t>{}));
+  // The knob turns Level; the tab shows its page.
+  bindings.push_back(std::make_unique<weftline_model::ParamKnob>(0));
+  bindings.push_back(std::make_unique<weftline_model::TabButton>());
   return weftline::EditorState(LAYOUT, TABLE, std::move(bindings), std::move(link));
 }
 

@@ -35,4 +35,25 @@ std::optional<uint16_t> Layout::page_group(std::string_view name) const noexcept
   return std::nullopt;
 }
 
+bool Layout::is_shown(const Control& control, std::span<const uint16_t> shown) const noexcept {
+  if (!control.page) return true;
+  const PageRef page = *control.page;
+  if (page.group < shown.size()) return shown[page.group] == page.page;
+  return page.page == 0;
+}
+
+std::optional<ControlId> Layout::hit_test_shown(std::span<const uint16_t> shown, float x,
+                                                float y) const noexcept {
+  for (std::size_t i = controls.size(); i-- > 0;) {
+    const Control& control = controls[i];
+    if (control.kind.tag == ControlKind::Tag::Scope ||
+        control.kind.tag == ControlKind::Tag::Meter) {
+      continue;
+    }
+    if (!is_shown(control, shown) || !control.rect.contains(x, y)) continue;
+    return ControlId{static_cast<uint16_t>(i)};
+  }
+  return std::nullopt;
+}
+
 }  // namespace weftline_core

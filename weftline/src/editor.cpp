@@ -137,6 +137,7 @@ void EditorState::show_page(uint16_t group, uint16_t page) {
 }
 
 std::optional<std::string> EditorState::describe(ControlId control) const {
+  if (control.value >= layout_->controls.size()) return std::nullopt;
   const weftline_model::Binding& binding = controller_.binding(control);
   if (auto own = binding.describe(model_)) return own;
   if (layout_->controls[control.value].kind.tag == weftline_core::ControlKind::Tag::Preset) {

@@ -1,8 +1,7 @@
 // The synthesizer's faceplate table and its editor-state builder.
 #include "zorbel/faceplate.hpp"
 
-#include <numeric>
-
+#include "zorbel/bindings.hpp"
 #include "zorbel/params.hpp"
 
 namespace zorbel {
@@ -21,12 +20,6 @@ const std::array<weftline_core::Raster, 3> FX_PAGES = {
     weftline_core::Raster{0, {}, FACEPLATE_WIDTH, FACEPLATE_HEIGHT},
     weftline_core::Raster{0, {}, FACEPLATE_WIDTH, FACEPLATE_HEIGHT},
 };
-
-std::vector<uint32_t> matrix_params() {
-  std::vector<uint32_t> rows(56);
-  std::iota(rows.begin(), rows.end(), 36u);  // the eight matrix slots, 36-91
-  return rows;
-}
 
 }  // namespace
 
@@ -110,94 +103,6 @@ const std::array<weftline_core::PageGroup, 1> PAGE_GROUPS = {
 };
 
 const weftline_core::Layout LAYOUT{CONTROLS, PAGE_GROUPS, FACEPLATE_WIDTH, FACEPLATE_HEIGHT};
-
-const std::vector<uint32_t>& control_params(std::size_t control) {
-  static const std::vector<uint32_t> MATRIX_PARAMS = matrix_params();
-  static const std::array<std::vector<uint32_t>, CONTROL_COUNT> PARAMS_OF = {{
-      {0},
-      {1},
-      {2},
-      {3},
-      {4},
-      {8},
-      {9},
-      {13},
-      {14},
-      {17},
-      {18},
-      {22},
-      {25},
-      {5},
-      {10},
-      {15},
-      {16},
-      {19},
-      {20},
-      {21},
-      {23},
-      {26},
-      {27},
-      {6},
-      {11},
-      {12},
-      {24},
-      {29},
-      {35},
-      {30},
-      {31},
-      {32},
-      {33},
-      {34},
-      MATRIX_PARAMS,
-      {},
-      {},
-      {28},
-      {113},
-      {},
-      {},
-      {7},
-      {116},
-      {92},
-      {},
-      {93},
-      {101},
-      {108},
-      {93},
-      {94},
-      {95},
-      {96},
-      {99},
-      {98},
-      {100},
-      {97},
-      {101},
-      {103},
-      {102,104,103},
-      {107},
-      {105},
-      {115},
-      {106},
-      {108},
-      {109},
-      {110},
-      {111},
-      {114},
-      {112},
-      {},
-      {},
-      {},
-      {}  }};
-  return PARAMS_OF.at(control);
-}
-
-std::vector<std::unique_ptr<weftline_model::Binding>> controls() {
-  std::vector<std::unique_ptr<weftline_model::Binding>> bindings;
-  bindings.reserve(CONTROL_COUNT);
-  for (std::size_t c = 0; c < CONTROL_COUNT; ++c) {
-    bindings.push_back(std::make_unique<weftline_model::ParamsOnly>(control_params(c)));
-  }
-  return bindings;
-}
 
 weftline_core::ScopeStyle scope_style() {
   weftline_core::ScopeStyle style;

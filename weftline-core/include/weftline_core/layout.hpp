@@ -112,6 +112,13 @@ struct Layout {
 
   // The first group with exactly this name.
   std::optional<uint16_t> page_group(std::string_view name) const noexcept;
+  // Whether the control is on screen with `shown` (the selected page of each group): no page, or
+  // its page is its group's shown one (page 0 for a group beyond `shown`).
+  bool is_shown(const Control& control, std::span<const uint16_t> shown) const noexcept;
+  // The control that takes pointer input at (x, y): scopes and meters never do, later controls win
+  // where rectangles overlap, only shown controls count.
+  std::optional<ControlId> hit_test_shown(std::span<const uint16_t> shown, float x,
+                                          float y) const noexcept;
 };
 
 }  // namespace weftline_core

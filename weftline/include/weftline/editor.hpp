@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -13,8 +14,12 @@
 
 #include "weftline/editor/live.hpp"
 #include "weftline/editor/presets.hpp"
+#include "weftline/shared_cell.hpp"
 #include "weftline_bridge/engine_link.hpp"
+#include "weftline_core/cursor.hpp"
+#include "weftline_core/input.hpp"
 #include "weftline_core/layout.hpp"
+#include "weftline_core/widget.hpp"
 #include "weftline_model/binding.hpp"
 #include "weftline_model/controller.hpp"
 #include "weftline_model/model.hpp"
@@ -23,6 +28,14 @@ namespace weftline {
 
 // The editor's part of the plug-in state: (key, value) texts.
 using UiPairs = std::vector<std::pair<std::string, std::string>>;
+
+class EditorState;
+class Panel;         // a pop-up panel over the faceplate
+class EditorWidget;  // a control drawn by product or framework code instead of its standard widget
+
+// Builds the panel a control opens, or the widget that draws a control, from the shared state.
+using PanelFactory = std::function<std::unique_ptr<Panel>(const SharedCell<EditorState>&)>;
+using WidgetFactory = std::function<std::shared_ptr<EditorWidget>(const SharedCell<EditorState>&)>;
 
 // Main thread only. Built once per plug-in instance; views come and go.
 class EditorState {
@@ -43,6 +56,14 @@ class EditorState {
 
   // Forwards every change not made by the host to the link.
   void flush_engine();
+  // A control event through the control's binding (a user edit), then forwarded to the link.
+  // Events for controls that do not exist are dropped.
+  void handle_control(weftline_core::ControlId control, const weftline_core::ControlEvent& event);
+  // The requests the bindings queued since the last take, in order.
+  std::vector<weftline_model::Request> take_requests() { return model_.take_requests(); }
+  // What a tab's ShowTab request asks: its page of its group. False for a control that is not a
+  // tab of an existing page.
+  bool show_tab(weftline_core::ControlId control);
   // Host input; never sent back, never undoable. A whole state also replaces the link's snapshot.
   void handle_host(const weftline_model::HostInput& input);
   // Absorbs the values the host changed since the last pump; how many were applied.
@@ -53,6 +74,18 @@ class EditorState {
   void show_page(uint16_t group, uint16_t page);
   // A control's tooltip text, if it has one.
   std::optional<std::string> describe(weftline_core::ControlId control) const;
+  // What a control's widget draws without the pointer flags: its binding's display, and for a
+  // tab whether its page is the shown one. Zero for a control that does not exist.
+  weftline_core::ControlState display(weftline_core::ControlId control) const;
+  // The pointer shape over a control, the kind's own when its binding has no preference.
+  weftline_core::CursorShape cursor(weftline_core::ControlId control) const;
+
+  // The panel a control opens and the widget that replaces a control's standard one; setting
+  // again replaces the earlier factory.
+  void set_panel(weftline_core::ControlId control, PanelFactory factory);
+  void set_widget(weftline_core::ControlId control, WidgetFactory factory);
+  const PanelFactory* panel_factory(weftline_core::ControlId control) const;
+  const WidgetFactory* widget_factory(weftline_core::ControlId control) const;
 
   // Selected pages and the current preset as texts, and back; unknown or malformed pairs are
   // ignored on restore.
@@ -87,6 +120,7 @@ class EditorState {
   std::optional<uint64_t>& view_position() noexcept { return view_position_; }
 
   const weftline_model::Model& model() const noexcept { return model_; }
+  const weftline_model::Controller& controller() const noexcept { return controller_; }
   weftline_model::Model& model() noexcept { return model_; }
   const weftline_core::Layout& layout() const noexcept { return *layout_; }
   std::span<const uint16_t> pages() const noexcept { return pages_; }
@@ -105,6 +139,8 @@ class EditorState {
   weftline_model::Model model_;
   weftline_model::Controller controller_;
   std::vector<std::vector<weftline_core::ControlId>> controls_of_param_;
+  std::vector<std::pair<weftline_core::ControlId, PanelFactory>> panel_factories_;
+  std::vector<std::pair<weftline_core::ControlId, WidgetFactory>> widget_factories_;
   std::vector<uint16_t> pages_;  // selected page of each page group
   const weftline_core::Layout* layout_;
   std::unique_ptr<weftline_bridge::EngineLink> link_;

@@ -1,5 +1,5 @@
-// The synthesizer's faceplate: 73 controls, the "fx" page group, the parameters each control
-// shows, and the builder of a new instance's editor state.
+// The synthesizer's faceplate: 73 controls, the "fx" page group, and the builder of a new
+// instance's editor state (the bindings are in bindings.hpp).
 #pragma once
 
 #include <array>
@@ -23,12 +23,6 @@ extern const std::array<weftline_core::Control, CONTROL_COUNT> CONTROLS;
 // One group, "fx": pages 0 chorus, 1 delay, 2 reverb.
 extern const std::array<weftline_core::PageGroup, 1> PAGE_GROUPS;
 extern const weftline_core::Layout LAYOUT;
-
-// The parameter rows each control shows, in control order.
-const std::vector<uint32_t>& control_params(std::size_t control);
-
-// One boxed binding per control, in control order.
-std::vector<std::unique_ptr<weftline_model::Binding>> controls();
 
 // The meters: output peaks, and the effects input.
 inline constexpr weftline_core::ControlId LEVEL_METER{40};
