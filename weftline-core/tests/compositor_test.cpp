@@ -236,6 +236,22 @@ TEST_F(CompositorTest, ProgrammingErrorsStop) {
   EXPECT_DEATH(c.show_page(0, 7), "page group fx has no page 7");
 }
 
+// A page group whose pages have no picture at all shows the faceplate instead of stopping: an
+// empty raster has no size to cut the group's region from.
+TEST(CompositorPages, PagesWithoutPicturesShowTheFaceplate) {
+  const std::array<weftline_core::Raster, 2> empty{};
+  const std::array<weftline_core::PageGroup, 1> groups = {{{"fx", empty, {400, 270, 260, 130}}}};
+  const weftline_core::Layout layout{{}, groups, 842, 448};
+  Compositor c = Compositor::with_widgets(layout, {});
+  FlatFaceplate plate;
+  Pixmap target(842, 448);
+  c.render(target, plate, {});
+  EXPECT_EQ(target.at(500, 300), PLATE);
+  c.show_page(0, 1);
+  EXPECT_EQ(c.render(target, plate, {}).size(), 1u);
+  EXPECT_EQ(target.at(500, 300), PLATE);
+}
+
 // Controls outside the frame, with NaN or huge rectangles, and NaN states: drawn as far as they
 // can be, never outside the frame.
 TEST(CompositorBadInput, OddControlsRenderSafely) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "skin_fixture.hpp"
 #include "weftline_core/widget_factory.hpp"
 
@@ -48,6 +50,10 @@ TEST(SpriteFrames, SymmetricKnobCapAndPointer) {
   const float just_below = 0.5f + (SEVENTH - 0.1f) / 290.0f;
   EXPECT_EQ(frames::knob(52, 290, SEVENTH, just_below).cap, 1u);
   EXPECT_EQ(frames::knob(52, 290, SEVENTH, std::numeric_limits<float>::quiet_NaN()).cap, 10u);
+  // A symmetric skin needs a cap frame besides the pointer: with one frame there is no period to
+  // divide by, and the single frame is the pointer.
+  EXPECT_EQ(frames::knob(1, 290, SEVENTH, 0.2f).cap, 0u);
+  EXPECT_NEAR(frames::knob(1, 290, SEVENTH, 0.2f).degrees, -87.0, 1e-4);
 }
 
 TEST(SpriteFrames, SwitchesAndTabs) {
