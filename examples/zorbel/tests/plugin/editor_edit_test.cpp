@@ -1,0 +1,136 @@
+// Editor edits reach the host: the synthesizer instance is created in-process through its own
+// CLAP entry (the plug-in offers no way to reach its editor state through the ABI before a window
+// exists), a knob is turned with scripted raw input through the gesture recognizer and its
+// binding, and the shell's parameter flush hands the host the gesture begin, values and end. Host
+// automation then moves the control without an undo step.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "weftline_clap/entry.hpp"
+#include "weftline_clap/instance.hpp"
+#include "weftline_core/gesture.hpp"
+#include "weftline_host/events.hpp"
+#include "weftline_host/host.hpp"
+#include "zorbel/faceplate.hpp"
+#include "zorbel/plugin.hpp"
+
+namespace {
+
+using weftline_core::ControlId;
+using weftline_core::RawEvent;
+using weftline_host::OutputEvents;
+
+const clap_plugin_entry_t ENTRY = weftline_clap::entry_for<zorbel::PLUGIN>();
+
+constexpr uint16_t FINE_KNOB = 23;
+constexpr clap_id FINE_ID = 7;  // row 6
+
+class EditorToHostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // The instance finds its user preset store here, never in the tester's home.
+    char dir[] = "/tmp/pz-editor-edit-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    data_home = dir;
+    if (const char* before = std::getenv("XDG_DATA_HOME")) data_home_before = before;
+    setenv("XDG_DATA_HOME", dir, 1);
+    ASSERT_TRUE(ENTRY.init(""));
+    const auto* factory =
+        static_cast<const clap_plugin_factory_t*>(ENTRY.get_factory(CLAP_PLUGIN_FACTORY_ID));
+    plugin = factory->create_plugin(factory, host.clap(), zorbel::ID);
+    ASSERT_NE(plugin, nullptr);
+    ASSERT_TRUE(plugin->init(plugin));
+    params =
+        static_cast<const clap_plugin_params_t*>(plugin->get_extension(plugin, CLAP_EXT_PARAMS));
+  }
+  void TearDown() override {
+    if (plugin) plugin->destroy(plugin);
+    ENTRY.deinit();
+    std::filesystem::remove_all(data_home);
+    if (data_home_before) {
+      setenv("XDG_DATA_HOME", data_home_before->c_str(), 1);
+    } else {
+      unsetenv("XDG_DATA_HOME");
+    }
+  }
+  weftline_clap::MainThread& main() { return weftline_clap::Instance::from(plugin)->main(); }
+
+  // A drag of the knob by `up` units in four moves, as the window would report it.
+  void turn_fine(float up) {
+    auto state = main().editor.write();
+    ASSERT_TRUE(state);
+    weftline_core::GestureRecognizer recognizer;
+    recognizer.set_shown_pages(zorbel::LAYOUT, state->pages());
+    const auto& r = zorbel::CONTROLS[FINE_KNOB].rect;
+    const float x = r.x + r.w / 2;
+    const float y = r.y + r.h / 2;
+    std::vector<RawEvent> script = {RawEvent::press(0, x, y)};
+    for (int i = 1; i <= 4; ++i) script.push_back(RawEvent::move(i, x, y - up * i / 4));
+    script.push_back(RawEvent::release(5, x, y - up));
+    for (const RawEvent& raw : script) {
+      std::vector<weftline_core::ControlInput> out;
+      recognizer.handle(zorbel::LAYOUT, raw, out);
+      for (const auto& input : out) state->handle_control(input.control, input.event);
+    }
+  }
+  std::vector<uint16_t> flush(OutputEvents& out, const clap_input_events_t* in = nullptr) {
+    weftline_host::EventList none;
+    params->flush(plugin, in ? in : none.all(), out.clap());
+    std::vector<uint16_t> types;
+    for (const auto& e : out.events) types.push_back(e.header().type);
+    return types;
+  }
+
+  std::string data_home;
+  std::optional<std::string> data_home_before;
+  weftline_host::Host host;
+  const clap_plugin_t* plugin = nullptr;
+  const clap_plugin_params_t* params = nullptr;
+};
+
+TEST_F(EditorToHostTest, AKnobTurnReachesTheHostAsGestureBeginValuesAndEnd) {
+  for (bool active : {false, true}) {
+    if (active) {
+      ASSERT_TRUE(plugin->activate(plugin, 48000.0, 1, 512));
+    }
+    turn_fine(active ? -40.0f : 40.0f);
+    OutputEvents out;
+    const auto types = flush(out);
+    ASSERT_EQ(types.size(), 6u) << (active ? "active" : "inactive");
+    EXPECT_EQ(types.front(), CLAP_EVENT_PARAM_GESTURE_BEGIN);
+    EXPECT_EQ(types.back(), CLAP_EVENT_PARAM_GESTURE_END);
+    double last = active ? 1.0 : -1.0;
+    for (std::size_t i = 1; i + 1 < types.size(); ++i) {
+      ASSERT_EQ(types[i], CLAP_EVENT_PARAM_VALUE);
+      const auto& v = out.events[i].as<clap_event_param_value_t>();
+      EXPECT_EQ(v.param_id, FINE_ID);
+      EXPECT_TRUE(active ? v.value < last : v.value > last) << i;  // each move goes one way
+      last = v.value;
+    }
+    EXPECT_EQ(out.events.front().as<clap_event_param_gesture_t>().param_id, FINE_ID);
+    double host_value = 0.0;
+    ASSERT_TRUE(params->get_value(plugin, FINE_ID, &host_value));
+    EXPECT_NEAR(host_value, active ? 0.0 : 0.4, 1e-6);  // 40 of the 200 units over -1..1
+  }
+  plugin->deactivate(plugin);
+}
+
+TEST_F(EditorToHostTest, HostAutomationMovesTheControlWithoutAnUndoStep) {
+  weftline_host::EventList automation;
+  automation.param(0, FINE_ID, -0.5);
+  OutputEvents out;
+  EXPECT_TRUE(flush(out, automation.all()).empty());  // nothing goes back to the host
+  const auto* timer = static_cast<const clap_plugin_timer_support_t*>(
+      plugin->get_extension(plugin, CLAP_EXT_TIMER_SUPPORT));
+  timer->on_timer(plugin, 1);  // the editor absorbs the host's changes
+  auto state = main().editor.read();
+  ASSERT_TRUE(state);
+  EXPECT_FLOAT_EQ(state->display(ControlId{FINE_KNOB}).value, 0.25f);
+  EXPECT_EQ(state->model().undo_stack().undo_count(), 0u);
+}
+
+}  // namespace
