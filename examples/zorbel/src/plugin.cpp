@@ -15,7 +15,7 @@ std::unique_ptr<weftline_bridge::Engine> build_engine(float sample_rate) {
 
 }  // namespace
 
-const weftline_clap::PluginUi UI{"Ostrel Labs", "Poly-Zorbel", "0.1.7", PARAMS, FACTORY_PRESETS,
+const weftline_clap::PluginUi UI{"Ostrel Labs", "Poly-Zorbel", ZORBEL_VERSION, PARAMS, FACTORY_PRESETS,
                                  &LAYOUT,       state};
 
 const weftline_clap::WeftlinePlugin PLUGIN{ID, CLAP_NAME, FEATURES, &UI, build_engine};

@@ -38,8 +38,9 @@ double just_ratio(double r) noexcept {
 std::string interval_name(int semitones) {
   if (semitones == 12) return "octave";
   if (semitones == 24) return "two octaves";
-  const std::string name = INTERVAL_NAMES[static_cast<size_t>(((semitones % 12) + 12) % 12)];
-  return semitones > 12 && semitones < 24 ? "octave + " + name : name;
+  std::string name = INTERVAL_NAMES[static_cast<size_t>(((semitones % 12) + 12) % 12)];
+  if (semitones > 12 && semitones < 24) name.insert(0, "octave + ");
+  return name;
 }
 
 std::string three_decimals(double x) {
@@ -77,7 +78,11 @@ std::string describe(Tuning tuning, double x) {
   const double ratio = coarse_ratio_tuned(tuning, x);
   const double semitones = 12.0 * std::log2(ratio);
   const int s = static_cast<int>(std::floor(semitones + 0.5));
-  std::string text = "x" + three_decimals(ratio) + ", " + interval_name(s);
+  // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) about "literal" + string.
+  std::string text = "x";
+  text += three_decimals(ratio);
+  text += ", ";
+  text += interval_name(s);
   if (tuning == Tuning::Just) {
     std::string fraction = three_decimals(ratio);
     for (int d = 1; d <= 32; ++d) {
@@ -87,12 +92,15 @@ std::string describe(Tuning tuning, double x) {
         break;
       }
     }
-    text += " (" + fraction + ")";
+    text += " (";
+    text += fraction;
+    text += ")";
   } else if (tuning == Tuning::Free) {
     const auto cents = static_cast<long>(std::floor((semitones - s) * 100.0 + 0.5));
     if (cents != 0) {
-      text +=
-          std::string(" ") + (cents > 0 ? "+" : "-") + std::to_string(std::labs(cents)) + " cents";
+      text += cents > 0 ? " +" : " -";
+      text += std::to_string(std::labs(cents));
+      text += " cents";
     }
   }
   return text;

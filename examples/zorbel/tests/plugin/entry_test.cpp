@@ -83,7 +83,7 @@ TEST_F(Entry, FactoryDescribesOnePlugin) {
   EXPECT_STREQ(d->id, "labs.ostrel.weftline.zorbel");
   EXPECT_STREQ(d->name, "PolyZorbel");
   EXPECT_STREQ(d->vendor, "Ostrel Labs");
-  EXPECT_STREQ(d->version, "0.1.7");
+  EXPECT_STREQ(d->version, ZORBEL_VERSION);  // the project's version
   EXPECT_STREQ(d->url, "");
   EXPECT_STREQ(d->manual_url, "");
   EXPECT_STREQ(d->support_url, "");
