@@ -88,6 +88,11 @@ std::string DecodeError::message() const {
     case Kind::BadMagic:
       return "not weftline state (bad magic)";
     case Kind::UnsupportedVersion:
+      // Version 0 was never written: it is older than the first format, not newer than ours.
+      if (version == 0) {
+        return weftline_model::fill("state version 0 is unknown (this build reads versions 1 to {})",
+                                    STATE_VERSION);
+      }
       return weftline_model::fill("state version {} is newer than this build supports ({})", version,
                                   STATE_VERSION);
     case Kind::Truncated:

@@ -115,7 +115,7 @@ TEST(StateChunk, RefusesBadMagicTruncationAndNewerVersions) {
       {{'w', 'f', 't', 'l', 3, 0, 0, 0, 0, 0, 0, 0}, "not weftline state (bad magic)"},
       {{'W', 'F', 'T', 'L', 3, 0, 0, 0}, "state is truncated"},
       {newer, "state version 4 is newer than this build supports (3)"},
-      {chunk(0, {}), "state version 0 is newer than this build supports (3)"},
+      {chunk(0, {}), "state version 0 is unknown (this build reads versions 1 to 3)"},
       {drop(chunk(1, {{1, 0.5f}}), 1), "state is truncated"},
       {chunk(2, {{1, 0.5f}}), "state is truncated"},  // no zoom
       {huge_count, "state is truncated"},

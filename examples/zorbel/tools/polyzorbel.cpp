@@ -58,8 +58,8 @@ const char* const USAGE =
     "    --pcm24                write 24-bit PCM instead of 32-bit float\n"
     "  --help                   this text\n"
     "\n"
-    "The plug-in is looked for in this order: --plugin PATH, next to this program, ~/.clap/,\n"
-    "/usr/lib/clap/.\n";
+    "The plug-in is looked for in this order: --plugin PATH, next to this program, in ../lib/clap/\n"
+    "beside it (where cmake --install puts both), ~/.clap/, /usr/lib/clap/.\n";
 
 struct Failure {
   std::string message;
@@ -75,7 +75,11 @@ std::string locate_plugin(const std::optional<std::string>& given) {
   std::vector<fs::path> candidates;
   std::error_code ec;
   const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec) candidates.push_back(self.parent_path() / PLUGIN_FILE);
+  if (!ec) {
+    candidates.push_back(self.parent_path() / PLUGIN_FILE);
+    // An installed command: <prefix>/bin/polyzorbel beside <prefix>/lib/clap/PolyZorbel.clap.
+    candidates.push_back(self.parent_path().parent_path() / "lib" / "clap" / PLUGIN_FILE);
+  }
   if (const char* home = std::getenv("HOME"); home && *home) {
     candidates.push_back(fs::path(home) / ".clap" / PLUGIN_FILE);
   }
@@ -333,7 +337,12 @@ void demo_phrase(EventList& events, double rate) {
 
 void load_midi(EventList& events, const std::string& path, double rate) {
   if (!fs::is_regular_file(path)) fail("cannot read MIDI file \"" + path + "\"");
+  // libsmf reports what it dislikes through GLib's log ("CRITICAL" lines); the message below says it
+  // plainly, so libsmf's own go nowhere while it reads.
+  const GLogFunc previous = g_log_set_default_handler(
+      [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
   smf_t* smf = smf_load(path.c_str());
+  g_log_set_default_handler(previous, nullptr);
   if (!smf) fail("\"" + path + "\" is not a readable Standard MIDI File");
   std::size_t count = 0;
   while (smf_event_t* e = smf_get_next_event(smf)) {

@@ -156,6 +156,9 @@ TEST_F(ToolTest, ExplainsItsErrors) {
     EXPECT_NE(r.status, 0) << c.args;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << "\n" << r.err;
   }
+  // libsmf's own complaint (a GLib "CRITICAL" line) stays out of the way of the clear message.
+  const Result garbage = tool(plugin() + "render --midi '" + (dir / "garbage.mid").string() + "'" + out);
+  EXPECT_EQ(garbage.err.find("CRITICAL"), std::string::npos) << garbage.err;
   const Result help = tool("--help");
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("--param NAME_OR_ID=VALUE"), std::string::npos);
