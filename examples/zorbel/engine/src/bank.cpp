@@ -57,8 +57,7 @@ BasicPathBank<T>::BasicPathBank(const std::array<AvalancheNoise, COUNT>& noises,
     : fir_(shared_fir_table<T>().data()),
       fir_wide_(shared_fir_table<WideLanes>().data()),
       fir_quad_(shared_fir_quad_table().data()),
-      kind_(static_cast<uint8_t>(4 * static_cast<int>(OscKind::Sawtooth))),
-      routine_(routine_for(Wave::Sawtooth, Select::Duet, simd_ != Simd::Plain)) {
+      kind_(routine_kind(Wave::Sawtooth, Select::Duet)) {
   noise_.configure(noises);
   set_sample_rate(host_rate);
   reset();
@@ -233,9 +232,7 @@ void BasicPathBank<T>::apply(int lane, const LaneInput& input, bool move_smoothe
   const bool fast_chorus = panel.wave == Wave::ChorusII;
   chorus_increment_ = chorus_increment_of(fast_chorus ? 5.0 : 0.8, rate2_);
   chorus_depth_ = fast_chorus ? 0.2f : 0.7f;
-  routine_ = routine_for(panel.wave, panel.select, simd_ != Simd::Plain);
-  kind_ = static_cast<uint8_t>(4 * static_cast<int>(osc_kind(panel.wave)) +
-                               static_cast<int>(mix_kind(panel.select)));
+  kind_ = routine_kind(panel.wave, panel.select);
 
   // VCO 2 follows the key at 8' whatever the footage (or stays fixed for Ring Fix).
   Vco2Settings vco2;

@@ -97,18 +97,8 @@ constexpr Decimations DECIMATIONS[5] = {nullptr, &decimations_avx512<1>, &decima
 }  // namespace
 
 template <class T>
-Simd BasicPathBank<T>::simd_supported() noexcept {
-  if constexpr (IS_SCALAR<T>) {
-    return Simd::Plain;
-  } else {
-    return zorbel_engine::simd_supported();
-  }
-}
-
-template <class T>
 void BasicPathBank<T>::set_simd(Simd level) noexcept {
-  simd_ = std::min(level, simd_supported());
-  routine_ = routine_of(kind_, simd_ != Simd::Plain);
+  simd_ = IS_SCALAR<T> ? Simd::Plain : std::min(level, simd_supported());
 }
 
 // The body of every audio routine: `frames` host samples of N banks with the same routine. The
@@ -357,26 +347,14 @@ template <OscKind K, MixKind M, int N, int ROWS>
 
 // One sample of one bank: a block of one.
 template <class T>
-template <OscKind K, MixKind M>
-T BasicPathBank<T>::run(BasicPathBank& bank) noexcept {
+T BasicPathBank<T>::render() noexcept {
   T sample;
-  BasicPathBank* banks[1] = {&bank};
-  T* out[1] = {&sample};
-  block_plain<K, M, 1>(banks, out, 1);
+  BasicPathBank* self = this;
+  T* out = &sample;
+  render_banks(&self, &out, 1, 1);
   return sample;
 }
 
-template <class T>
-template <OscKind K, MixKind M>
-T BasicPathBank<T>::run_wide(BasicPathBank& bank) noexcept {
-  T sample;
-  BasicPathBank* banks[1] = {&bank};
-  T* out[1] = {&sample};
-  block_avx<K, M, 1>(banks, out, 1);
-  return sample;
-}
-
-// The block forms are not inlined into the one-sample routines: one copy of each body.
 template <class T>
 template <OscKind K, MixKind M, int N>
 [[gnu::noinline]] void BasicPathBank<T>::block_plain(BasicPathBank* const* banks, T* const* out,
@@ -388,7 +366,7 @@ template <class T>
 template <OscKind K, MixKind M, int N>
 [[gnu::noinline]] __attribute__((target("avx"))) void BasicPathBank<T>::block_avx(
     BasicPathBank* const* banks, T* const* out, int frames) noexcept {
-  render_block<K, M, N, IS_SCALAR<T> ? 1 : 2>(banks, out, frames);
+  render_block<K, M, N, 2>(banks, out, frames);
 }
 
 // AVX-512F brings fused multiply-adds with it; the engine is compiled with contraction off
@@ -397,48 +375,7 @@ template <class T>
 template <OscKind K, MixKind M, int N>
 __attribute__((target("avx512f"))) void BasicPathBank<T>::block_avx512(
     BasicPathBank* const* banks, T* const* out, int frames) noexcept {
-  render_block<K, M, N, IS_SCALAR<T> ? 1 : 4>(banks, out, frames);
-}
-
-template <class T>
-typename BasicPathBank<T>::Routine BasicPathBank<T>::routine_of(int kind, bool wide) noexcept {
-  using O = OscKind;
-  using X = MixKind;
-  if constexpr (!IS_SCALAR<T>) {  // the scalar form has no wider one
-    if (wide) {
-      static constexpr Routine WIDE_ROUTINES[4][4] = {
-          {&run_wide<O::Triangle, X::Duet>, &run_wide<O::Triangle, X::Ring>,
-           &run_wide<O::Triangle, X::Pitched>, &run_wide<O::Triangle, X::White>},
-          {&run_wide<O::Square, X::Duet>, &run_wide<O::Square, X::Ring>,
-           &run_wide<O::Square, X::Pitched>, &run_wide<O::Square, X::White>},
-          {&run_wide<O::Sawtooth, X::Duet>, &run_wide<O::Sawtooth, X::Ring>,
-           &run_wide<O::Sawtooth, X::Pitched>, &run_wide<O::Sawtooth, X::White>},
-          {&run_wide<O::Pulse, X::Duet>, &run_wide<O::Pulse, X::Ring>,
-           &run_wide<O::Pulse, X::Pitched>, &run_wide<O::Pulse, X::White>},
-      };
-      return WIDE_ROUTINES[kind / 4][kind % 4];
-    }
-  } else {
-    (void)wide;
-  }
-  static constexpr Routine ROUTINES[4][4] = {
-      {&run<O::Triangle, X::Duet>, &run<O::Triangle, X::Ring>, &run<O::Triangle, X::Pitched>,
-       &run<O::Triangle, X::White>},
-      {&run<O::Square, X::Duet>, &run<O::Square, X::Ring>, &run<O::Square, X::Pitched>,
-       &run<O::Square, X::White>},
-      {&run<O::Sawtooth, X::Duet>, &run<O::Sawtooth, X::Ring>, &run<O::Sawtooth, X::Pitched>,
-       &run<O::Sawtooth, X::White>},
-      {&run<O::Pulse, X::Duet>, &run<O::Pulse, X::Ring>, &run<O::Pulse, X::Pitched>,
-       &run<O::Pulse, X::White>},
-  };
-  return ROUTINES[kind / 4][kind % 4];
-}
-
-template <class T>
-typename BasicPathBank<T>::Routine BasicPathBank<T>::routine_for(Wave wave, Select select,
-                                                                 bool wide) noexcept {
-  return routine_of(4 * static_cast<int>(osc_kind(wave)) + static_cast<int>(mix_kind(select)),
-                    wide);
+  render_block<K, M, N, 4>(banks, out, frames);
 }
 
 // The block routines of one instruction set for groups of N banks, by routine kind.
@@ -529,13 +466,11 @@ void BasicPathBank<T>::render_banks(BasicPathBank* const* banks, T* const* out, 
 }
 
 #define ZORBEL_MEMBERS(T)                                                                        \
-  template Simd BasicPathBank<T>::simd_supported() noexcept;                                     \
+  template T BasicPathBank<T>::render() noexcept;                                                \
   template void BasicPathBank<T>::set_simd(Simd) noexcept;                                       \
   template int BasicPathBank<T>::group_limit(Simd) noexcept;                                     \
   template BasicPathBank<T>::BlockRoutine BasicPathBank<T>::block_routine_for(int, int,          \
                                                                               Simd) noexcept;    \
-  template BasicPathBank<T>::Routine BasicPathBank<T>::routine_of(int, bool) noexcept;           \
-  template BasicPathBank<T>::Routine BasicPathBank<T>::routine_for(Wave, Select, bool) noexcept; \
   template void BasicPathBank<T>::render_banks(BasicPathBank* const*, T* const*, int, int) noexcept;
 ZORBEL_MEMBERS(Lanes)
 ZORBEL_MEMBERS(float)

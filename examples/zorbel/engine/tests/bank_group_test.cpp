@@ -2,6 +2,7 @@
 // bits of each bank rendered alone one sample at a time in the plain form; so does the engine.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <span>
 #include <vector>
@@ -20,6 +21,21 @@ using bank_signal::LaneSetup;
 constexpr double RATE = 48000.0;
 constexpr int BANK_COUNT = 5;
 constexpr int SAMPLES = 1200;
+
+// A form wider than this CPU runs falls back to the widest it has, so its cases pass without
+// proving anything: say so once in the log.
+void log_forms_not_run() {
+  static const bool logged = [] {
+    for (Simd form : SIMD_FORMS) {
+      if (form > simd_supported()) {
+        std::printf("[   NOTE   ] this CPU cannot run the %s form: its cases ran as %s\n",
+                    simd_name(form), simd_name(simd_supported()));
+      }
+    }
+    return true;
+  }();
+  (void)logged;
+}
 
 // Bit patterns, so that -0 against +0 or two different NaNs count as differences.
 bool same_bits(const std::vector<float>& a, const std::vector<float>& b) {
@@ -132,7 +148,8 @@ TEST_P(GroupsMatchSingleBanks, EveryFormGivesThePlainBits) {
       {odd_wave, {0, 1, 2, 3, 4}, 32},  // two routines interleaved: groups of three and two
       {wave, {3}, 32},                  // one bank
   };
-  for (Simd level : {Simd::Plain, Simd::Avx, Simd::Avx512}) {
+  log_forms_not_run();
+  for (Simd level : SIMD_FORMS) {
     for (const Case& c : cases) {
       Rig rig(wave, select, c.odd, level);
       const auto reference =
@@ -230,6 +247,7 @@ TEST(PolyEngineSimd, EveryLevelRendersTheSameBlocks) {
     }
     return all;
   };
+  log_forms_not_run();
   const auto plain = render(Simd::Plain);
   EXPECT_GT(bank_signal::peak(plain), 0.01f);
   EXPECT_TRUE(same_bits(render(Simd::Avx), plain));

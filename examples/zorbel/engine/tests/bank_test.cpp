@@ -155,7 +155,7 @@ TEST_P(LanesMatchScalar, EveryRoutineRendersEachLaneLikeTheScalarForm) {
   PathBank bank(noises, RATE);  // the wide FIR routines where the CPU has AVX
   const auto lanes = bank_signal::render(bank, setups, 3000);
   PathBank plain(noises, RATE);
-  plain.set_wide(false);
+  plain.set_simd(Simd::Plain);
   EXPECT_EQ(bank_signal::render(plain, setups, 3000), lanes);
   for (int lane = 0; lane < LANES; ++lane) {
     ScalarPath scalar({noises[static_cast<size_t>(lane)]}, RATE);
@@ -175,17 +175,19 @@ INSTANTIATE_TEST_SUITE_P(
                                      Select::PitchedNoise, Select::WhiteNoise)));
 
 TEST(PathBankRoutines, SixteenRoutinesOneForEachWaveformAndMix) {
-  std::set<PathBank::Routine> routines;
+  std::set<uint8_t> routines;
   for (int w = 0; w < 5; ++w) {
-    for (int s = 0; s < 6; ++s) routines.insert(PathBank::routine_for(Wave(w), Select(s)));
+    for (int s = 0; s < 6; ++s) routines.insert(PathBank::routine_kind(Wave(w), Select(s)));
   }
   EXPECT_EQ(routines.size(), 16u);
-  for (int w = 0; w < 5; ++w) {
-    for (int s = 0; s < 6; ++s) routines.insert(PathBank::routine_for(Wave(w), Select(s), true));
-  }
-  EXPECT_EQ(routines.size(), 32u);  // and the same 16 with two-row FIRs
-  EXPECT_EQ(PathBank::routine_for(Wave::ChorusI, Select::RingLo),
-            PathBank::routine_for(Wave::ChorusII, Select::RingFix));
+  EXPECT_EQ(PathBank::routine_kind(Wave::ChorusI, Select::RingLo),
+            PathBank::routine_kind(Wave::ChorusII, Select::RingFix));
+  PathBank bank(RATE);
+  LaneSetup s;
+  s.panel.wave = Wave::Square;
+  s.panel.select = Select::WhiteNoise;
+  bank.control(0, s.panel, s.pitch_oct, 0.0, 0.0, s.env, s.amp);
+  EXPECT_EQ(bank.routine_kind(), PathBank::routine_kind(Wave::Square, Select::WhiteNoise));
 }
 
 // ---- behaviour ---------------------------------------------------------------------------------

@@ -11,8 +11,9 @@
 //    steps), so each lane must get exactly one control() call per tick.
 //  - Every host sample, an awake bank renders one sample per lane: `Lanes s = bank.render();`.
 //    A bank whose four voices are idle is simply not rendered; its state stays frozen.
-//  - render() runs one of 16 straight-line audio routines (VCO 1 waveform x select mix), picked
-//    by control() from the panel's "Wave" and "Select"; routine() shows which.
+//  - render() and render_banks() run one of 16 straight-line audio routines (VCO 1 waveform x
+//    select mix), picked by control() from the panel's "Wave" and "Select"; routine_kind() shows
+//    which.
 //  - set_phases() starts a fresh unison voice at a given phase; chorus_phase()/set_chorus_phase()
 //    read and align the per-lane chorus LFO. reset(lane) silences a lane, reset() all four.
 //
@@ -105,7 +106,6 @@ class BasicPathBank {
   static constexpr int COUNT = LaneTypes<T>::COUNT;
   using Bits = typename LaneTypes<T>::Bits;
   using Mask = typename LaneTypes<T>::Ints;
-  using Routine = T (*)(BasicPathBank&) noexcept;
 
   // Throw std::invalid_argument for a rate that is not > 0 (the engine refuses those earlier).
   BasicPathBank(const std::array<AvalancheNoise, COUNT>& noises, double host_rate);
@@ -125,8 +125,8 @@ class BasicPathBank {
   // the bank renders after that control() exactly as if every tick had been a control().
   void control_idle(int lane, const LaneInput& input) noexcept;  // audio thread
 
-  // One host sample of every lane.
-  T render() noexcept { return routine_(*this); }  // audio thread
+  // One host sample of every lane (a block of one frame).
+  T render() noexcept;  // audio thread
 
   // `frames` host samples of each of `count` banks: out[i][f] is what the f-th render() of
   // banks[i] would return. Banks playing the same routine run side by side in the widest form
@@ -136,15 +136,16 @@ class BasicPathBank {
   static void render_banks(BasicPathBank* const* banks, T* const* out, int count,
                            int frames) noexcept;  // audio thread
 
-  Routine routine() const noexcept { return routine_; }
-  // wide: the routines whose FIRs run two rows per AVX operation (same results, fewer steps).
-  static Routine routine_for(Wave wave, Select select, bool wide = false) noexcept;
-  // The wider forms are used as far as the CPU has them; tests switch them off to compare.
-  void set_wide(bool on) noexcept { set_simd(on ? simd_supported() : Simd::Plain); }
+  // The audio routine, 4 x oscillator kind + mix kind: the wave and select pairs that share one.
+  static uint8_t routine_kind(Wave wave, Select select) noexcept {
+    return static_cast<uint8_t>(4 * static_cast<int>(osc_kind(wave)) +
+                                static_cast<int>(mix_kind(select)));
+  }
+  uint8_t routine_kind() const noexcept { return kind_; }
+  // The widest form the routines may use, as far as the CPU has it; every form gives the same
+  // bits, and tests compare them.
   void set_simd(Simd level) noexcept;
   Simd simd() const noexcept { return simd_; }
-  static bool wide_supported() noexcept { return simd_supported() != Simd::Plain; }
-  static Simd simd_supported() noexcept;
 
   void set_phases(int lane, uint32_t phase) noexcept;  // both oscillators; audio thread
   uint32_t chorus_phase(int lane) const noexcept { return get(chorus_phase_, lane); }
@@ -192,10 +193,6 @@ class BasicPathBank {
 
   template <OscKind K, MixKind M, int N, int ROWS>
   static void render_block(BasicPathBank* const* banks, T* const* out, int frames) noexcept;
-  template <OscKind K, MixKind M>
-  static T run(BasicPathBank& bank) noexcept;
-  template <OscKind K, MixKind M>
-  static T run_wide(BasicPathBank& bank) noexcept;
   template <OscKind K, MixKind M, int N>
   static void block_plain(BasicPathBank* const* banks, T* const* out, int frames) noexcept;
   template <OscKind K, MixKind M, int N>
@@ -204,7 +201,6 @@ class BasicPathBank {
   static void block_avx512(BasicPathBank* const* banks, T* const* out, int frames) noexcept;
   static BlockRoutine block_routine_for(int kind, int n, Simd level) noexcept;
   static int group_limit(Simd level) noexcept;
-  static Routine routine_of(int kind, bool wide) noexcept;
 
   void retarget(Ramp& ramp, RampTarget& target, int lane, float value) noexcept;
   static void retarget(OscState<T>& osc, IncrementTarget& target, int lane,
@@ -233,8 +229,7 @@ class BasicPathBank {
   std::array<LaneControl, COUNT> lanes_{};
   double rate2_ = 0.0;
   Simd simd_ = simd_supported();
-  uint8_t kind_ = 0;  // 4 x oscillator kind + mix kind of the current routine
-  Routine routine_;
+  uint8_t kind_ = 0;  // routine_kind() of the panel's wave and select
 };
 
 using PathBank = BasicPathBank<Lanes>;
