@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "zorbel_engine/bank.hpp"
 
@@ -56,19 +57,61 @@ template <class T, int N, class W>
   }
 }
 
+// S values of a narrow vector type P side by side in one wide value (S = 1, 2 or 4).
+template <int S, class P, size_t... I>
+[[gnu::always_inline]] inline auto join_two(P a, P b, std::index_sequence<I...>) noexcept {
+  return __builtin_shufflevector(a, b, I...);
+}
+
+template <int S, class P>
+[[gnu::always_inline]] inline auto join(const P* pieces) noexcept {
+  constexpr size_t WIDTH = sizeof(P) / 4;
+  if constexpr (S == 1) {
+    return pieces[0];
+  } else if constexpr (S == 2) {
+    return join_two<2>(pieces[0], pieces[1], std::make_index_sequence<2 * WIDTH>{});
+  } else {
+    const auto low = join_two<2>(pieces[0], pieces[1], std::make_index_sequence<2 * WIDTH>{});
+    const auto high = join_two<2>(pieces[2], pieces[3], std::make_index_sequence<2 * WIDTH>{});
+    return join_two<2>(low, high, std::make_index_sequence<4 * WIDTH>{});
+  }
+}
+
+// Piece s of a wide value made by join.
+template <class P, size_t OFFSET, class V, size_t... I>
+[[gnu::always_inline]] inline P piece_at(V v, std::index_sequence<I...>) noexcept {
+  return __builtin_shufflevector(v, v, (OFFSET + I)...);
+}
+
+template <class P, int S, class V>
+[[gnu::always_inline]] inline std::array<P, S> pieces(V v) noexcept {
+  constexpr size_t WIDTH = sizeof(P) / 4;
+  if constexpr (S == 1) {
+    return {v};
+  } else if constexpr (S == 2) {
+    return {piece_at<P, 0>(v, std::make_index_sequence<WIDTH>{}),
+            piece_at<P, WIDTH>(v, std::make_index_sequence<WIDTH>{})};
+  } else {
+    return {piece_at<P, 0>(v, std::make_index_sequence<WIDTH>{}),
+            piece_at<P, WIDTH>(v, std::make_index_sequence<WIDTH>{}),
+            piece_at<P, 2 * WIDTH>(v, std::make_index_sequence<WIDTH>{}),
+            piece_at<P, 3 * WIDTH>(v, std::make_index_sequence<WIDTH>{})};
+  }
+}
+
 // The FIR sums of every band-limited signal (up to three per bank, four banks) and of every
 // decimator of a group in one pass each, for AVX-512F.
 template <int K>
-__attribute__((target("avx512f"))) void band_pairs_avx512(
-    const Lanes* const* rows, QuadTaps h, const Lanes* new_a, const Lanes* new_b, Lanes* a,
-    Lanes* b) noexcept {
+__attribute__((target("avx512f"))) void band_pairs_avx512(const Lanes* const* rows, QuadTaps h,
+                                                          const Lanes* new_a, const Lanes* new_b,
+                                                          Lanes* a, Lanes* b) noexcept {
   fir_sum_pairs_quad<K>(rows, h, new_a, new_b, a, b);
 }
 
 template <int K>
-__attribute__((target("avx512f"))) void decimations_avx512(
-    const Lanes* const* rows, QuadTaps h, const Lanes* new_a, const Lanes* new_b,
-    Lanes* out) noexcept {
+__attribute__((target("avx512f"))) void decimations_avx512(const Lanes* const* rows, QuadTaps h,
+                                                           const Lanes* new_a, const Lanes* new_b,
+                                                           Lanes* out) noexcept {
   fir_sums_quad<K>(rows, h, new_a, new_b, out);
 }
 
@@ -197,9 +240,49 @@ template <OscKind K, MixKind M, int N, int ROWS>
   for (int first = 0; first < frames; first += MAX_RUN) {
     const int run = std::min(frames - first, MAX_RUN);
     std::array<OscOut<W>, 2 * MAX_RUN> osc;
-    for (int j = 0; j < 2 * run; ++j) {
-      chorus += chorus_step;
-      osc[j] = oscillator_step<K>(vco1, vco2, chorus, depth);
+    // Steps per register: a group narrower than the form's registers fills them with consecutive
+    // steps (the oscillators' values depend on nothing but each lane's own phases).
+    constexpr int STEPS = IS_SCALAR<T> ? 1 : (ROWS == 4 ? 4 : ROWS) / N;
+    if constexpr (STEPS > 1) {
+      using V = typename BankLanes<N * STEPS>::Type;
+      using VBits = typename LaneTypes<V>::Bits;
+      std::array<WBits, 2 * MAX_RUN + 4> phase1, phase2, chorus_at;
+      std::array<W, 2 * MAX_RUN + 4> increment1, increment2;
+      for (int j = 0; j < 2 * run; ++j) {
+        chorus += chorus_step;
+        step_phase(vco1);
+        step_phase(vco2);
+        phase1[j] = vco1.phase;
+        phase2[j] = vco2.phase;
+        chorus_at[j] = chorus;
+        increment1[j] = vco1.increment_f;
+        increment2[j] = vco2.increment_f;
+      }
+      // 2 * run is even; a last group of four that reaches past it computes copies, then is cut.
+      for (int j = 2 * run; j < 2 * run + STEPS; ++j) {
+        phase1[j] = phase1[2 * run - 1];
+        phase2[j] = phase2[2 * run - 1];
+        chorus_at[j] = chorus_at[2 * run - 1];
+        increment1[j] = increment1[2 * run - 1];
+        increment2[j] = increment2[2 * run - 1];
+      }
+      std::array<W, STEPS> depths;
+      depths.fill(depth);
+      const V wide_depth = join<STEPS>(depths.data());
+      for (int j = 0; j < 2 * run; j += STEPS) {
+        const OscOut<V> values = oscillator_values<K>(
+            VBits(join<STEPS>(phase1.data() + j)), V(join<STEPS>(increment1.data() + j)),
+            VBits(join<STEPS>(phase2.data() + j)), V(join<STEPS>(increment2.data() + j)),
+            VBits(join<STEPS>(chorus_at.data() + j)), wide_depth);
+        const auto v1 = pieces<W, STEPS>(values.vco1), v2 = pieces<W, STEPS>(values.vco2),
+                   shape = pieces<W, STEPS>(values.shape);
+        for (int s = 0; s < STEPS && j + s < 2 * run; ++s) osc[j + s] = {v1[s], v2[s], shape[s]};
+      }
+    } else {
+      for (int j = 0; j < 2 * run; ++j) {
+        chorus += chorus_step;
+        osc[j] = oscillator_step<K>(vco1, vco2, chorus, depth);
+      }
     }
 
     for (int f = 0; f < run; ++f) {
@@ -373,8 +456,9 @@ template <OscKind K, MixKind M, int N>
 // (-ffp-contract=off), so products still round first.
 template <class T>
 template <OscKind K, MixKind M, int N>
-__attribute__((target("avx512f"))) void BasicPathBank<T>::block_avx512(
-    BasicPathBank* const* banks, T* const* out, int frames) noexcept {
+__attribute__((target("avx512f"))) void BasicPathBank<T>::block_avx512(BasicPathBank* const* banks,
+                                                                       T* const* out,
+                                                                       int frames) noexcept {
   render_block<K, M, N, 4>(banks, out, frames);
 }
 
@@ -465,12 +549,12 @@ void BasicPathBank<T>::render_banks(BasicPathBank* const* banks, T* const* out, 
   }
 }
 
-#define ZORBEL_MEMBERS(T)                                                                        \
-  template T BasicPathBank<T>::render() noexcept;                                                \
-  template void BasicPathBank<T>::set_simd(Simd) noexcept;                                       \
-  template int BasicPathBank<T>::group_limit(Simd) noexcept;                                     \
-  template BasicPathBank<T>::BlockRoutine BasicPathBank<T>::block_routine_for(int, int,          \
-                                                                              Simd) noexcept;    \
+#define ZORBEL_MEMBERS(T)                                                                     \
+  template T BasicPathBank<T>::render() noexcept;                                             \
+  template void BasicPathBank<T>::set_simd(Simd) noexcept;                                    \
+  template int BasicPathBank<T>::group_limit(Simd) noexcept;                                  \
+  template BasicPathBank<T>::BlockRoutine BasicPathBank<T>::block_routine_for(int, int,       \
+                                                                              Simd) noexcept; \
   template void BasicPathBank<T>::render_banks(BasicPathBank* const*, T* const*, int, int) noexcept;
 ZORBEL_MEMBERS(Lanes)
 ZORBEL_MEMBERS(float)

@@ -115,29 +115,22 @@ inline constexpr float TWO_OVER_PI = 0.63661975f;
 inline constexpr float FOUR_OVER_PI = 1.2732395f;
 inline constexpr float EIGHT_OVER_PI2 = 0.81056947f;
 
-template <class T>
-[[gnu::always_inline]] inline T advance(OscState<T>& s) noexcept {
-  s.increment += s.increment_step;
-  s.phase += s.increment;
-  s.increment_f += s.increment_f_step;
-  return unit_phase<T>(s.phase);
-}
-
 // Above 0.25 cycles per step the waveform fades linearly into its fundamental, fully at 0.45.
 template <class T>
 [[gnu::always_inline]] inline T high_pitch_fade(T dt) noexcept {
   return vclamp((dt - 0.25f) * 5.0f, 0.0f, 1.0f);
 }
 
-// One oversampled step of both oscillators. chorus_phase is the lane's chorus LFO phase (already
-// advanced), depth the chorus depth of the lane's bank.
+// Both oscillators' values at a step, from the phases and f32 increments the step advanced them
+// to: a pure function of each lane's own inputs, so any lanes of any steps may share a register.
+// chorus_phase is the lane's chorus LFO phase (already advanced), depth its bank's chorus depth.
 template <OscKind K, class T>
-[[gnu::always_inline]] inline OscOut<T> oscillator_step(OscState<T>& one, OscState<T>& two,
-                                                        typename LaneTypes<T>::Bits chorus_phase,
-                                                        T depth) noexcept {
+[[gnu::always_inline]] inline OscOut<T> oscillator_values(
+    typename LaneTypes<T>::Bits phase, T increment_f, typename LaneTypes<T>::Bits phase2,
+    T increment_f2, typename LaneTypes<T>::Bits chorus_phase, T depth) noexcept {
   const T zero = splat<T>(0.0f);
-  const T p = advance(one);
-  const T dt = one.increment_f * 0x1p-32f;
+  const T p = unit_phase<T>(phase);
+  const T dt = increment_f * 0x1p-32f;
   const auto has_dt = dt > 0.0f;
   const T steps = dt > 0.0f ? 1.0f / dt : zero;  // steps per cycle
   const T fade = high_pitch_fade(dt);
@@ -173,20 +166,42 @@ template <OscKind K, class T>
     fundamental = FOUR_OVER_PI * parabolic_sine(-half) * fast_sine(p + 0.25f);
   }
   OscOut<T> out;
-  // Below the fade region the blend is the wave itself; skip it when no lane is fading.
-  out.vco1 = any_lane(fade > 0.0f) ? (1.0f - fade) * wave + fade * fundamental : wave;
+  // Below the fade region a lane plays the wave itself; the blend is skipped when no lane fades.
+  const auto fading = fade > 0.0f;
+  out.vco1 = any_lane(fading) ? (fading ? (1.0f - fade) * wave + fade * fundamental : wave) : wave;
 
-  const T p2 = advance(two);
-  const T dt2 = two.increment_f * 0x1p-32f;
+  const T p2 = unit_phase<T>(phase2);
+  const T dt2 = increment_f2 * 0x1p-32f;
   const T steps2 = dt2 > 0.0f ? 1.0f / dt2 : zero;
   const T naive2 = 2.0f * (p2 - 0.5f);
   const T saw2 = naive2 + (dt2 > 0.0f ? falling_edge(edge_distance(p2, 0.0f, steps2)) : zero);
   const T fade2 = high_pitch_fade(dt2);
-  out.vco2 =
-      any_lane(fade2 > 0.0f) ? (1.0f - fade2) * saw2 - fade2 * TWO_OVER_PI * fast_sine(p2) : saw2;
+  const auto fading2 = fade2 > 0.0f;
+  out.vco2 = any_lane(fading2)
+                 ? (fading2 ? (1.0f - fade2) * saw2 - fade2 * TWO_OVER_PI * fast_sine(p2) : saw2)
+                 : saw2;
   // A saturated, nearly square wave at the VCO 2 frequency that keeps the saw's edge correction.
   out.shape = (saw2 - naive2) + tanh_pade(8.0f * naive2);
   return out;
+}
+
+// Moves an oscillator on by one step (phase and both increments).
+template <class T>
+[[gnu::always_inline]] inline void step_phase(OscState<T>& s) noexcept {
+  s.increment += s.increment_step;
+  s.phase += s.increment;
+  s.increment_f += s.increment_f_step;
+}
+
+// One oversampled step of both oscillators: advance, then their values.
+template <OscKind K, class T>
+[[gnu::always_inline]] inline OscOut<T> oscillator_step(OscState<T>& one, OscState<T>& two,
+                                                        typename LaneTypes<T>::Bits chorus_phase,
+                                                        T depth) noexcept {
+  step_phase(one);
+  step_phase(two);
+  return oscillator_values<K>(one.phase, one.increment_f, two.phase, two.increment_f, chorus_phase,
+                              depth);
 }
 
 }  // namespace zorbel_engine
