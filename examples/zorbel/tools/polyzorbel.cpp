@@ -133,7 +133,9 @@ std::string json_escape(const std::string& s) {
 std::string flag_names(uint32_t flags) {
   std::string s;
   auto add = [&](uint32_t bit, const char* name) {
-    if (flags & bit) s += (s.empty() ? "" : ",") + std::string(name);
+    if (!(flags & bit)) return;
+    if (!s.empty()) s += ',';
+    s += name;
   };
   add(CLAP_PARAM_IS_STEPPED, "stepped");
   add(CLAP_PARAM_IS_ENUM, "enum");
@@ -247,7 +249,10 @@ uint32_t flavour_named(const std::string& name) {
     if (same_ignoring_ascii_case(zorbel::FLAVOURS[i], name)) return i;
   }
   std::string known;
-  for (auto f : zorbel::FLAVOURS) known += " " + std::string(f);
+  for (auto f : zorbel::FLAVOURS) {
+    known += ' ';
+    known += f;
+  }
   fail("unknown category \"" + name + "\"; the categories are:" + known);
 }
 

@@ -8,9 +8,8 @@
 
 // Vectors of 8 and 16 floats only travel between always-inlined functions here; the warning about
 // their calling convention without AVX does not apply.
-#if defined(__GNUC__) && !defined(__clang__)
+// (GCC and clang both read this pragma.)
 #pragma GCC diagnostic ignored "-Wpsabi"
-#endif
 
 #include <algorithm>
 #include <array>
