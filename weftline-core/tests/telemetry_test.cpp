@@ -110,6 +110,15 @@ TEST(Ballistics, NaNPeakLetsTheLevelFall) {
   EXPECT_EQ(b.level[1], 0.0f);
 }
 
+TEST(Ballistics, InfinitePeakFallsLikeAnyOther) {
+  const MeterStyle style;
+  Ballistics b;
+  b.update(2, {INF, 0.5f}, style, 0.0);
+  EXPECT_EQ(b.level[0], style.top_db) << "full scale and then some: every segment lit";
+  for (double t = 50; t <= 5000; t += 50) b.update(2, {0.0f, 0.0f}, style, t);
+  EXPECT_EQ(b.reading(), (MeterReading{2, {-INF, -INF}, {-INF, -INF}}));
+}
+
 TEST(Ballistics, ClockSteppingBackDoesNotRaiseTheLevel) {
   const MeterStyle style;
   Ballistics b;
