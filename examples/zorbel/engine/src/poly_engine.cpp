@@ -306,7 +306,6 @@ void PolyEngine::control_tick() noexcept {
   const bool shapes = matrix_.shapes_envelope();
   const VoiceContext ctx{lfo, repeat_.repeat_gate, repeat_.repeat_fired};
 
-  std::array<LaneInput, VOICES> lane_inputs;
   for (int v = 0; v < VOICES; ++v) {
     ZorbelVoice& voice = table_.voice[v];
     const double voice_index = v / 19.0;
@@ -342,7 +341,7 @@ void PolyEngine::control_tick() noexcept {
     } else {
       smoothers_[v].tick(targets);
     }
-    lane_inputs[v] = voice.apply(ctx, smoothers_[v].out, snapped, panel_);
+    lane_inputs_[v] = voice.apply(ctx, smoothers_[v].out, snapped, panel_);
   }
 
   track_bank_idle();
@@ -350,9 +349,9 @@ void PolyEngine::control_tick() noexcept {
   for (int v = 0; v < VOICES; ++v) {
     PathBank& bank = banks_[v / LANES];
     if (table_.voice[v].bank_idle()) {
-      bank.control_idle(v % LANES, lane_inputs[v]);
+      bank.control_idle(v % LANES, lane_inputs_[v]);
     } else {
-      bank.control(v % LANES, lane_inputs[v]);
+      bank.control(v % LANES, lane_inputs_[v]);
     }
   }
   align_chorus_phases();

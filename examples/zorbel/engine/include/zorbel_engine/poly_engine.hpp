@@ -93,6 +93,7 @@ class PolyEngine final : public weftline_bridge::Engine {
   std::array<SourceValues, VOICES> last_sources_{};
   std::array<Smoothers, VOICES> smoothers_{};
   std::array<PathBank, BANKS> banks_;
+  std::array<LaneInput, VOICES> lane_inputs_;  // what each lane gets at a tick (kept, not rebuilt)
 
   // shared modulators
   VibratoLfo lfo_;

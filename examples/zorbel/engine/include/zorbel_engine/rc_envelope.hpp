@@ -39,15 +39,19 @@ struct RcEnvelope {
       case EnvStage::Attack: attack_step(l, p.attack); break;
       case EnvStage::Decay: {
         const double d = std::fmin(1.0, std::fmax(0.0, p.decay));
-        if (d < 1.0) {
+        if (d < 1.0 && level != 0.0) {
           const double tau = l * 0.15 / ((1.0 - d) * (1.0 - d) * (1.0 - d));
           level = std::exp(-dt / tau) * level;
         }
         break;
       }
       case EnvStage::Release: {
-        const double tau = p.sustain ? l * 0.3 : 0.01;
-        level = std::exp(-dt / tau) * level;
+        // A silent envelope stays silent: the factor is finite and positive, so the product would
+        // be the same zero. Most voices sit here, and skip the exp.
+        if (level != 0.0) {
+          const double tau = p.sustain ? l * 0.3 : 0.01;
+          level = std::exp(-dt / tau) * level;
+        }
         break;
       }
     }
