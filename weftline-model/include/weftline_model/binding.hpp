@@ -12,7 +12,7 @@
 #include "weftline_core/cursor.hpp"
 #include "weftline_core/input.hpp"
 #include "weftline_core/layout.hpp"
-#include "weftline_core/widget.hpp"
+#include "weftline_core/control_state.hpp"
 #include "weftline_model/param.hpp"
 #include "weftline_model/result.hpp"
 

@@ -19,7 +19,7 @@
 #include "weftline_core/cursor.hpp"
 #include "weftline_core/input.hpp"
 #include "weftline_core/layout.hpp"
-#include "weftline_core/widget.hpp"
+#include "weftline_core/control_state.hpp"
 #include "weftline_model/binding.hpp"
 #include "weftline_model/controller.hpp"
 #include "weftline_model/model.hpp"
