@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <span>
 
 #include "text_walk.hpp"
 #include "weftline_text/blend.hpp"
@@ -46,8 +47,8 @@ PixelClip pixel_clip(const Pixmap& pixmap, const std::optional<Rect>& clip, doub
 }
 
 // Blends a glyph bitmap whose top-left pixel is at (column, row), skipping pixels outside `clip`.
-void blit(Pixmap& pixmap, const Glyph& g, int64_t column, int64_t row, const PixelClip& clip,
-          const ColourBytes& colour) noexcept {
+void blit(std::span<uint32_t> pixels, int64_t stride, const Glyph& g, int64_t column, int64_t row,
+          const PixelClip& clip, const ColourBytes& colour) noexcept {
   const int64_t first_row = std::max<int64_t>(0, clip.top - row);
   const int64_t end_row = std::min<int64_t>(g.height, clip.bottom - row);
   const int64_t first_col = std::max<int64_t>(0, clip.left - column);
@@ -55,7 +56,7 @@ void blit(Pixmap& pixmap, const Glyph& g, int64_t column, int64_t row, const Pix
   if (first_row >= end_row || first_col >= end_col) return;
   for (int64_t r = first_row; r < end_row; ++r) {
     const uint8_t* cover = g.coverage.data() + r * g.width;
-    uint32_t* dst = pixmap.row(static_cast<int32_t>(row + r)).data() + column;
+    uint32_t* dst = pixels.data() + (row + r) * stride + column;
     for (int64_t c = first_col; c < end_col; ++c) {
       if (cover[c] != 0) dst[c] = blend_coverage(dst[c], cover[c], colour);
     }
@@ -97,14 +98,16 @@ float Text::draw_clipped(Pixmap& pixmap, std::string_view text, const TextStyle&
   }
 
   const auto b = static_cast<int64_t>(baseline);
-  pixmap.pixels();  // lets cairo finish pending drawing before the words are written
+  // Taking the words once lets cairo finish pending drawing before they are written.
+  const std::span<uint32_t> pixels = pixmap.pixels();
   bool wrote = false;
   walk_line(*this, face, text, pixel_size, pen, [&](const Glyph& g, double at) {
     if (g.coverage.empty()) return;
     const double column = std::round(at) + g.xmin;
     // A pen far outside the pixmap (an absurd x) is simply not drawn.
     if (!(column > double(px.left - g.width) && column < double(px.right))) return;
-    blit(pixmap, g, static_cast<int64_t>(column), b - g.ymin - g.height, px, colour);
+    blit(pixels, pixmap.width(), g, static_cast<int64_t>(column), b - g.ymin - g.height, px,
+         colour);
     wrote = true;
   });
   if (wrote) pixmap.mark_dirty();
