@@ -19,6 +19,9 @@ inline constexpr std::size_t CONTROL_COUNT = 73;
 inline constexpr float FACEPLATE_WIDTH = 842.0f;
 inline constexpr float FACEPLATE_HEIGHT = 448.0f;
 
+// The faceplate picture (842 x 448 logical) at scales 1, 1.5 and 2.
+extern const weftline_core::Raster FACEPLATE;
+
 extern const std::array<weftline_core::Control, CONTROL_COUNT> CONTROLS;
 // One group, "fx": pages 0 chorus, 1 delay, 2 reverb.
 extern const std::array<weftline_core::PageGroup, 1> PAGE_GROUPS;
