@@ -33,7 +33,7 @@ struct Frame {
 };
 
 std::string numbered(std::string_view picture, std::size_t frame) {
-  char digits[8];
+  char digits[24];
   std::snprintf(digits, sizeof digits, "_%02zu", frame);
   return std::string(picture) + digits;
 }
