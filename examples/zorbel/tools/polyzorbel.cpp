@@ -24,6 +24,8 @@
 #include "zorbel/factory.hpp"
 #include "zorbel/flavours.hpp"
 #include "zorbel/params.hpp"
+#include "snapshot_command.hpp"
+#include "tool_support.hpp"
 
 namespace fs = std::filesystem;
 using weftline_host::AudioOut;
@@ -31,6 +33,13 @@ using weftline_host::EventList;
 using weftline_host::Host;
 using weftline_host::Library;
 using weftline_host::Plugin;
+
+using polyzorbel::fail;
+using polyzorbel::Failure;
+using polyzorbel::find_factory;
+using polyzorbel::parse_number;
+using polyzorbel::preset_values;
+using polyzorbel::same_ignoring_ascii_case;
 
 namespace {
 
@@ -56,16 +65,18 @@ const char* const USAGE =
     "                           set a parameter before playing; VALUE is a number in the\n"
     "                           parameter's units or its text (e.g. Wave=Sawtooth); repeatable\n"
     "    --pcm24                write 24-bit PCM instead of 32-bit float\n"
+    "  snapshot -o FILE.png [OPTIONS]\n"
+    "                           the editor rendered headless, every control showing its value\n"
+    "    --scale S              device scale (default: 1; the pictures exist at 1, 1.5 and 2)\n"
+    "    --page chorus|delay|reverb\n"
+    "                           the effects page shown (default: chorus)\n"
+    "    --preset NAME_OR_FILE  show a factory preset or a .preset file\n"
+    "    --param NAME_OR_ID=VALUE\n"
+    "                           set a parameter first, as for render; repeatable\n"
     "  --help                   this text\n"
     "\n"
     "The plug-in is looked for in this order: --plugin PATH, next to this program, in ../lib/clap/\n"
     "beside it (where cmake --install puts both), ~/.clap/, /usr/lib/clap/.\n";
-
-struct Failure {
-  std::string message;
-};
-
-[[noreturn]] void fail(const std::string& message) { throw Failure{message}; }
 
 std::string locate_plugin(const std::optional<std::string>& given) {
   if (given) {
@@ -212,19 +223,6 @@ int cmd_info(Session& s, bool json) {
 
 // ---- presets ----
 
-bool same_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
-const weftline_model::FactoryPreset* find_factory(std::string_view name) {
-  for (const auto& f : zorbel::FACTORY_PRESETS) {
-    if (same_ignoring_ascii_case(f.name, name)) return &f;
-  }
-  return nullptr;
-}
-
 int cmd_presets() {
   std::string_view category;
   for (const auto& f : zorbel::FACTORY_PRESETS) {
@@ -280,23 +278,6 @@ int cmd_random(const std::optional<std::string>& category, const std::optional<s
   return 0;
 }
 
-// The parameter values a preset argument stands for: a .preset file, else a factory name.
-std::vector<float> preset_values(const std::string& name_or_file) {
-  std::string text;
-  if (fs::is_regular_file(name_or_file)) {
-    std::ifstream in(name_or_file, std::ios::binary);
-    text.assign(std::istreambuf_iterator<char>(in), {});
-    if (!in && !in.eof()) fail("cannot read \"" + name_or_file + "\"");
-  } else if (const auto* f = find_factory(name_or_file)) {
-    text = f->text;
-  } else {
-    fail("\"" + name_or_file + "\" is neither a preset file nor a factory preset (see polyzorbel presets)");
-  }
-  auto preset = weftline_model::Preset::parse(text);
-  if (!preset) fail("\"" + name_or_file + "\": " + preset.error());
-  return preset->values_for(zorbel::PARAMS);
-}
-
 // ---- render ----
 
 struct RenderOptions {
@@ -309,16 +290,6 @@ struct RenderOptions {
   bool pcm24 = false;
   std::vector<std::string> params;
 };
-
-double parse_number(const std::string& text, const char* what) {
-  char* end = nullptr;
-  errno = 0;
-  const double v = std::strtod(text.c_str(), &end);
-  if (text.empty() || *end != '\0' || errno == ERANGE || !std::isfinite(v)) {
-    fail(std::string("invalid ") + what + ": \"" + text + "\"");
-  }
-  return v;
-}
 
 // The built-in demo phrase: a short progression with a melody on top, 120 BPM.
 void demo_phrase(EventList& events, double rate) {
@@ -546,6 +517,19 @@ int run(int argc, char** argv) {
       else fail("unknown option for random: " + args[i]);
     }
     return cmd_random(category, seed);
+  }
+  if (command == "snapshot") {
+    polyzorbel::SnapshotOptions o;
+    for (; i < args.size(); ++i) {
+      const std::string& a = args[i];
+      if (a == "--scale") o.scale = static_cast<float>(parse_number(value_of(a), "scale"));
+      else if (a == "--page") o.page = value_of(a);
+      else if (a == "--preset") o.preset = value_of(a);
+      else if (a == "--param") o.params.push_back(value_of(a));
+      else if (a == "-o" || a == "--output") o.output = value_of(a);
+      else fail("unknown option for snapshot: " + a);
+    }
+    return polyzorbel::cmd_snapshot(o);
   }
   if (command == "help") {
     std::fputs(USAGE, stdout);

@@ -1,6 +1,5 @@
 // The polyzorbel command end to end: info, rendering MIDI with tempo changes, and its errors.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -8,45 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "tool_fixture.hpp"
+
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Result {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-class ToolTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("polyzorbel-tool-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
-  Result tool(const std::string& args) const {
-    const fs::path out = dir / "stdout.txt", err = dir / "stderr.txt";
-    const std::string command = std::string("'") + POLYZORBEL_TOOL + "' " + args + " >'" + out.string() +
-                                "' 2>'" + err.string() + "' </dev/null";
-    const int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(out), slurp(err)};
-  }
-  std::string plugin() const { return std::string("--plugin '") + POLYZORBEL_CLAP + "' "; }
-  static std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  void write(const fs::path& p, const std::vector<unsigned char>& bytes) const {
-    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                             static_cast<std::streamsize>(bytes.size()));
-  }
-
-  fs::path dir;
-};
 
 // A one-track file at 480 ticks per beat: 60 BPM, a note on at 0, 120 BPM from tick 480, note off at
 // tick 960, so the note ends at 1 s + 0.5 s.
@@ -64,12 +29,12 @@ std::vector<unsigned char> midi_with_tempo_change() {
 }
 
 TEST_F(ToolTest, InfoListsEveryParameter) {
-  const Result r = tool(plugin() + "info --json");
+  const ToolResult r = tool(plugin() + "info --json");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("\"id\": \"labs.ostrel.weftline.zorbel\""), std::string::npos);
   EXPECT_NE(r.out.find("{\"id\": 117, \"name\": \"Fix\""), std::string::npos);
   EXPECT_NE(r.out.find("\"default_text\": \"8'\""), std::string::npos);
-  const Result table = tool(plugin() + "info");
+  const ToolResult table = tool(plugin() + "info");
   ASSERT_EQ(table.status, 0) << table.err;
   EXPECT_NE(table.out.find("Reverb Low Cut"), std::string::npos);
 }
@@ -77,7 +42,7 @@ TEST_F(ToolTest, InfoListsEveryParameter) {
 TEST_F(ToolTest, RendersMidiHonouringTempoChanges) {
   write(dir / "song.mid", midi_with_tempo_change());
   const fs::path wav = dir / "song.wav";
-  const Result r = tool(plugin() + "render --midi '" + (dir / "song.mid").string() + "' -o '" +
+  const ToolResult r = tool(plugin() + "render --midi '" + (dir / "song.mid").string() + "' -o '" +
                         wav.string() + "' --tail 0.5 --rate 44100 --block 100 --pcm24 --param Wave=Square "
                         "--param 29=-6");
   ASSERT_EQ(r.status, 0) << r.err;
@@ -89,37 +54,37 @@ TEST_F(ToolTest, RendersMidiHonouringTempoChanges) {
 
 TEST_F(ToolTest, RendersTheDemoPhraseWithoutMidi) {
   const fs::path wav = dir / "demo.wav";
-  const Result r = tool(plugin() + "render -o '" + wav.string() + "' --tail 0");
+  const ToolResult r = tool(plugin() + "render -o '" + wav.string() + "' --tail 0");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(fs::exists(wav));
   EXPECT_NE(r.out.find("peak"), std::string::npos);
 }
 
 TEST_F(ToolTest, ListsShowsAndInventsPresets) {
-  const Result list = tool("presets");
+  const ToolResult list = tool("presets");
   ASSERT_EQ(list.status, 0) << list.err;
   EXPECT_EQ(list.out.rfind("Bass\n", 0), 0u);
   EXPECT_NE(list.out.find("\n  Eerie Muffin\n"), std::string::npos);
   EXPECT_NE(list.out.find("\nFX\n"), std::string::npos);
 
-  const Result show = tool("show 'eerie muffin'");
+  const ToolResult show = tool("show 'eerie muffin'");
   ASSERT_EQ(show.status, 0) << show.err;
   EXPECT_EQ(show.out.rfind("# weftline preset\n", 0), 0u);
   EXPECT_NE(show.out.find("seed WBZ9G"), std::string::npos);
 
-  const Result seeded = tool("random --seed wbz9g");
+  const ToolResult seeded = tool("random --seed wbz9g");
   ASSERT_EQ(seeded.status, 0) << seeded.err;
   EXPECT_NE(seeded.out.find("Random Bass, seed WBZ9G"), std::string::npos);
   EXPECT_EQ(tool("random --seed WBZ9G").out, seeded.out);  // a seed always makes the same patch
 
-  const Result pad = tool("random --category pad");
+  const ToolResult pad = tool("random --category pad");
   ASSERT_EQ(pad.status, 0) << pad.err;
   EXPECT_NE(pad.out.find("Random Pad, seed "), std::string::npos);
 
   // A random patch written to a file plays back through --preset, as does a factory name.
   write(dir / "pad.preset", std::vector<unsigned char>(pad.out.begin(), pad.out.end()));
   for (const std::string& preset : {(dir / "pad.preset").string(), std::string("Eerie Muffin")}) {
-    const Result r = tool(plugin() + "render --preset '" + preset + "' --tail 0 -o '" +
+    const ToolResult r = tool(plugin() + "render --preset '" + preset + "' --tail 0 -o '" +
                           (dir / "p.wav").string() + "'");
     EXPECT_EQ(r.status, 0) << preset << "\n" << r.err;
   }
@@ -152,14 +117,14 @@ TEST_F(ToolTest, ExplainsItsErrors) {
       {plugin() + "render --preset '" + (dir / "garbage.mid").string() + "'" + out, "garbage.mid\": "},
   };
   for (const Case& c : cases) {
-    const Result r = tool(c.args);
+    const ToolResult r = tool(c.args);
     EXPECT_NE(r.status, 0) << c.args;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << "\n" << r.err;
   }
   // libsmf's own complaint (a GLib "CRITICAL" line) stays out of the way of the clear message.
-  const Result garbage = tool(plugin() + "render --midi '" + (dir / "garbage.mid").string() + "'" + out);
+  const ToolResult garbage = tool(plugin() + "render --midi '" + (dir / "garbage.mid").string() + "'" + out);
   EXPECT_EQ(garbage.err.find("CRITICAL"), std::string::npos) << garbage.err;
-  const Result help = tool("--help");
+  const ToolResult help = tool("--help");
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("--param NAME_OR_ID=VALUE"), std::string::npos);
 }

@@ -1,0 +1,74 @@
+// The editor rendered without a window: every control's widget composed over the faceplate.
+#include "zorbel/snapshot.hpp"
+
+#include "weftline_bridge/link.hpp"
+#include "weftline_core/assets.hpp"
+#include "weftline_core/telemetry.hpp"
+#include "weftline_core/widget_factory.hpp"
+#include "zorbel/faceplate.hpp"
+#include "zorbel/params.hpp"
+
+namespace zorbel {
+namespace {
+
+using Tag = weftline_core::ControlKind::Tag;
+
+}  // namespace
+
+weftline::EditorState headless_state(std::span<const float> values) {
+  std::vector<float> defaults;
+  for (const auto& spec : PARAMS) defaults.push_back(spec.default_value);
+  auto bridge = weftline_bridge::bridge_with_frame(defaults, 1024, 0);
+  weftline::EditorState editor =
+      state(std::make_unique<weftline_bridge::UiLink>(std::move(bridge.ui)));
+  weftline_model::HostState loaded;
+  for (uint32_t row = 0; row < values.size() && row < PARAMS.size(); ++row) {
+    loaded.values.emplace_back(row, values[row]);
+  }
+  if (!loaded.values.empty()) editor.handle_host(loaded);
+  return editor;
+}
+
+weftline_core::Compositor compositor_for(const weftline::EditorState& state,
+                                         weftline_core::SkinCache& skins) {
+  std::vector<weftline_core::WidgetPtr> widgets;
+  for (const weftline_core::Control& c : CONTROLS) {
+    if (c.kind.tag == Tag::Meter) {
+      widgets.push_back(std::make_unique<weftline_core::Meter>(state.live().meter_style));
+    } else if (c.kind.tag == Tag::Scope) {
+      widgets.push_back(std::make_unique<weftline_core::Scope>(
+          state.live().scope_style, std::make_shared<std::vector<float>>(state.live().snapshot)));
+    } else {
+      widgets.push_back(weftline_core::widget_for(c, skins));
+    }
+  }
+  auto compositor = weftline_core::Compositor::with_widgets(LAYOUT, std::move(widgets));
+  for (uint16_t g = 0; g < state.pages().size(); ++g) compositor.show_page(g, state.pages()[g]);
+  return compositor;
+}
+
+std::vector<weftline_core::ControlState> control_states(const weftline::EditorState& state) {
+  std::vector<weftline_core::ControlState> states;
+  states.reserve(CONTROL_COUNT);
+  for (const weftline_core::Control& c : CONTROLS) states.push_back(state.display(c.id));
+  return states;
+}
+
+weftline_core::Pixmap render_state(const weftline::EditorState& state, float scale) {
+  weftline_core::SkinCache skins;
+  weftline_core::Compositor compositor = compositor_for(state, skins);
+  compositor.set_scale(scale);
+  const auto [w, h] = compositor.frame_size();
+  weftline_core::Pixmap frame(w, h);
+  weftline_core::EmbeddedRaster faceplate(FACEPLATE, weftline_core::FACEPLATE_FILL);
+  compositor.render(frame, faceplate, control_states(state));
+  return frame;
+}
+
+weftline_core::Pixmap render_snapshot(const Snapshot& snapshot) {
+  weftline::EditorState editor = headless_state(snapshot.values);
+  editor.show_page(0, snapshot.fx_page);
+  return render_state(editor, snapshot.scale);
+}
+
+}  // namespace zorbel

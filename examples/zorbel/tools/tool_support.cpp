@@ -1,0 +1,61 @@
+// Factory look-ups, preset values and number parsing for the polyzorbel commands.
+#include "tool_support.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "zorbel/factory.hpp"
+#include "zorbel/params.hpp"
+
+namespace fs = std::filesystem;
+
+namespace polyzorbel {
+
+bool same_ignoring_ascii_case(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+const weftline_model::FactoryPreset* find_factory(std::string_view name) {
+  for (const auto& f : zorbel::FACTORY_PRESETS) {
+    if (same_ignoring_ascii_case(f.name, name)) return &f;
+  }
+  return nullptr;
+}
+
+std::vector<float> preset_values(const std::string& name_or_file) {
+  std::string text;
+  if (fs::is_regular_file(name_or_file)) {
+    std::ifstream in(name_or_file, std::ios::binary);
+    text.assign(std::istreambuf_iterator<char>(in), {});
+    if (!in && !in.eof()) fail("cannot read \"" + name_or_file + "\"");
+  } else if (const auto* f = find_factory(name_or_file)) {
+    text = f->text;
+  } else {
+    fail("\"" + name_or_file +
+         "\" is neither a preset file nor a factory preset (see polyzorbel presets)");
+  }
+  auto preset = weftline_model::Preset::parse(text);
+  if (!preset) fail("\"" + name_or_file + "\": " + preset.error());
+  return preset->values_for(zorbel::PARAMS);
+}
+
+double parse_number(const std::string& text, const char* what) {
+  char* end = nullptr;
+  errno = 0;
+  const double v = std::strtod(text.c_str(), &end);
+  if (text.empty() || *end != '\0' || errno == ERANGE || !std::isfinite(v)) {
+    fail(std::string("invalid ") + what + ": \"" + text + "\"");
+  }
+  return v;
+}
+
+}  // namespace polyzorbel
