@@ -98,7 +98,7 @@ TEST_F(LiveWidgetsTest, DrawForwardsToTheInnerWidget) {
   meter->update(state());
   const Rect rect{2, 3, 16, 130};
   Pixmap through_drawn = backdrop(24, 140);
-  Drawn(meter).draw(through_drawn, rect, Transform::scale(1), {});
+  WidgetAdaptor(meter).draw(through_drawn, rect, Transform::scale(1), {});
   Pixmap direct = backdrop(24, 140);
   weftline_core::Meter(state().live().meter_style,
                        std::make_shared<MeterReading>(state().live().meter(LEVEL)->reading))
@@ -123,7 +123,7 @@ TEST_F(LiveWidgetsTest, SilentEngineDrawsTheIdleTrace) {
   ASSERT_EQ(live_scope->scope().samples()->size(), SCOPE_WINDOW);
   weftline_core::Scope idle(style);
   for (float scale : {1.0f, 2.0f}) {
-    Drawn drawn(live_scope);
+    WidgetAdaptor drawn(live_scope);
     const Pixmap silent = render(drawn, scale);
     const Pixmap straight = render(idle, scale);
     EXPECT_LE(max_difference(silent, straight), 2u) << "at scale " << scale;

@@ -15,6 +15,7 @@
 #include "weftline/editor/live.hpp"
 #include "weftline/editor/presets.hpp"
 #include "weftline/shared_cell.hpp"
+#include "weftline/theme.hpp"
 #include "weftline_bridge/engine_link.hpp"
 #include "weftline_core/cursor.hpp"
 #include "weftline_core/input.hpp"
@@ -129,6 +130,9 @@ class EditorState {
   }
   const PresetSession& session() const noexcept { return session_; }
   PresetSession& session() noexcept { return session_; }
+  // The colours panels and tooltips paint with; a view notices a change on its next sync.
+  const Theme& theme() const noexcept { return theme_; }
+  void set_theme(const Theme& theme) { theme_ = theme; }
   const Live& live() const noexcept { return live_; }
   Live& live() noexcept { return live_; }
   weftline_bridge::EngineLink& link() noexcept { return *link_; }
@@ -142,6 +146,7 @@ class EditorState {
   std::vector<std::pair<weftline_core::ControlId, PanelFactory>> panel_factories_;
   std::vector<std::pair<weftline_core::ControlId, WidgetFactory>> widget_factories_;
   std::vector<uint16_t> pages_;  // selected page of each page group
+  Theme theme_;
   const weftline_core::Layout* layout_;
   std::unique_ptr<weftline_bridge::EngineLink> link_;
   uint64_t engine_position_ = 0;

@@ -25,9 +25,9 @@ class EditorWidget {
 using EditorWidgetPtr = std::shared_ptr<EditorWidget>;
 
 // What the compositor holds for an editor widget: the view keeps the same widget to update it.
-class Drawn final : public weftline_core::Widget {
+class WidgetAdaptor final : public weftline_core::Widget {
  public:
-  explicit Drawn(EditorWidgetPtr widget) : widget_(std::move(widget)) {}
+  explicit WidgetAdaptor(EditorWidgetPtr widget) : widget_(std::move(widget)) {}
   void draw(weftline_core::Pixmap& pixmap, const weftline_core::Rect& rect,
             const weftline_core::Transform& transform,
             const weftline_core::ControlState& state) override {
