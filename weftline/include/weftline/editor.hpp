@@ -113,12 +113,21 @@ class EditorState {
   bool take_needs_host_flush() noexcept { return std::exchange(needs_host_flush_, false); }
   // Set by show_page; the view takes it to re-select the shown pages.
   bool take_pages_changed() noexcept { return std::exchange(pages_changed_, false); }
+  bool pages_changed() const noexcept { return pages_changed_; }
+
+  // The view's latest input: where the pointer is over the editor (none once it left) and the
+  // time of the latest event or tick, for panels and commands that place or time what they do.
+  void set_pointer(std::optional<std::pair<float, float>> at) noexcept { pointer_ = at; }
+  std::optional<std::pair<float, float>> pointer() const noexcept { return pointer_; }
+  void set_now_ms(double now) noexcept { now_ms_ = now; }
+  double now_ms() const noexcept { return now_ms_; }
 
   // A view reads the log from here on; while none is open the log keeps only what the engine
   // flush has not read, and a new view starts from the model's current values.
   void open_view() { view_position_ = model_.log().end(); }
   void close_view() { view_position_.reset(); }
   std::optional<uint64_t>& view_position() noexcept { return view_position_; }
+  std::optional<uint64_t> view_position() const noexcept { return view_position_; }
 
   const weftline_model::Model& model() const noexcept { return model_; }
   const weftline_model::Controller& controller() const noexcept { return controller_; }
@@ -153,6 +162,8 @@ class EditorState {
   std::optional<uint64_t> view_position_;
   bool needs_host_flush_ = false;
   bool pages_changed_ = false;
+  std::optional<std::pair<float, float>> pointer_;
+  double now_ms_ = 0.0;
 };
 
 }  // namespace weftline

@@ -1,0 +1,168 @@
+// The editor view's life and its entry points from the window: construction with one widget per
+// control, raw input, the timer, the cursor, the scale.
+#include "weftline/view.hpp"
+
+#include <utility>
+
+#include "weftline/live_widgets.hpp"
+#include "weftline_core/defect.hpp"
+#include "weftline_core/widget_factory.hpp"
+#include "weftline_model/message.hpp"
+
+namespace weftline {
+namespace {
+
+using weftline_core::ControlId;
+using weftline_core::RawEvent;
+using weftline_core::RawKind;
+using Tag = weftline_core::ControlKind::Tag;
+
+// One widget per control: the state's factory, the live displays, the standard widget.
+std::vector<weftline_core::WidgetPtr> widgets_for(
+    const SharedCell<EditorState>& shared, const EditorState& state,
+    weftline_core::SkinCache& skins,
+    std::vector<std::pair<ControlId, EditorWidgetPtr>>& editor_widgets) {
+  std::vector<weftline_core::WidgetPtr> widgets;
+  const auto registered = [&](ControlId id, EditorWidgetPtr widget) {
+    editor_widgets.emplace_back(id, widget);
+    return std::make_unique<WidgetAdaptor>(std::move(widget));
+  };
+  for (const weftline_core::Control& control : state.layout().controls) {
+    if (const WidgetFactory* factory = state.widget_factory(control.id)) {
+      widgets.push_back(registered(control.id, (*factory)(shared)));
+      continue;
+    }
+    switch (control.kind.tag) {
+      case Tag::Scope:
+        widgets.push_back(
+            registered(control.id, std::make_shared<LiveScope>(state.live().scope_style)));
+        break;
+      case Tag::Meter:
+        widgets.push_back(registered(
+            control.id, std::make_shared<LiveMeter>(control.id, state.live().meter_style)));
+        break;
+      case Tag::Canvas:
+        weftline_core::defect(weftline_model::fill(
+            "control \"{}\" has nothing to paint it: give it a widget with EditorState::set_widget",
+            control.svg_id()));
+      default:
+        widgets.push_back(weftline_core::widget_for(control, skins));
+        break;
+    }
+  }
+  return widgets;
+}
+
+}  // namespace
+
+EditorView::EditorView(const SharedCell<EditorState>& shared, EditorState& state,
+                       std::unique_ptr<weftline_core::RasterSource> faceplate)
+    : shared_(shared),
+      layout_(&state.layout()),
+      compositor_(weftline_core::Compositor::with_widgets(
+          state.layout(), widgets_for(shared, state, skins_, editor_widgets_))),
+      faceplate_(std::move(faceplate)),
+      text_(weftline_text::ui_text()),
+      colours_(state.theme()),
+      states_(state.layout().controls.size()) {
+  // A new view paints everything: what the log holds from before is of no interest.
+  state.open_view();
+  state.flush_engine();
+  sync_pages(state);
+}
+
+EditorView::~EditorView() {
+  // The state outlives the view; the log need not be kept for a reader that is gone.
+  if (auto state = shared_.write()) state->close_view();
+}
+
+void EditorView::handle(EditorState& state, const RawEvent& event) {
+  synced_ = false;
+  now_ms_ = event.time_ms;
+  state.set_now_ms(now_ms_);
+  switch (event.kind) {
+    case RawKind::Press:
+    case RawKind::Release:
+    case RawKind::Move:
+      pointer_ = std::pair(event.x, event.y);
+      state.set_pointer(pointer_);
+      break;
+    case RawKind::Leave:
+      pointer_.reset();
+      state.set_pointer(std::nullopt);
+      break;
+    default:
+      break;
+  }
+  if (!panels_.empty()) {
+    panel_input(state, event);
+    sync(state);
+    return;
+  }
+  disarm_tip();
+  recognizer_.handle(*layout_, event, pending_);
+  dispatch(state);
+}
+
+void EditorView::tick(EditorState& state, double now_ms) {
+  ticked_ = true;
+  now_ms_ = now_ms;
+  state.set_now_ms(now_ms);
+  recognizer_.tick(now_ms, pending_);
+  dispatch(state);
+  if (!panels_.empty()) {
+    const PanelCell top = panels_.back();
+    std::optional<weftline_core::Rect> before;
+    Reply reply;
+    if (auto panel = top.write()) {
+      before = (*panel)->rect();
+      reply = (*panel)->poll(state);
+    }
+    if (before) apply_reply(top, *before, std::move(reply));
+  }
+  state.pump();
+  state.update_live(now_ms);
+  sync(state);
+}
+
+weftline_core::CursorShape EditorView::cursor(const EditorState& state) const {
+  using weftline_core::CursorShape;
+  if (!panels_.empty()) {
+    const auto panel = panels_.back().read();
+    if (!panel || !pointer_) return CursorShape::Arrow;
+    const auto [x, y] = *pointer_;
+    return (*panel)->rect().contains(x, y) ? (*panel)->cursor(x, y) : CursorShape::Arrow;
+  }
+  const auto control = recognizer_.active() ? recognizer_.active() : recognizer_.hover();
+  return control ? state.cursor(*control) : CursorShape::Arrow;
+}
+
+void EditorView::set_scale(float scale) {
+  synced_ = false;
+  compositor_.set_scale(scale);
+  // The pointer is somewhere else on a resized window: the tooltip waits for a new dwell.
+  tip_.reset();
+  tip_armed_.reset();
+  compositor_.set_top(nullptr);
+}
+
+bool EditorView::takes_text() const {
+  if (panels_.empty()) return false;
+  const auto panel = panels_.back().read();
+  return panel && (*panel)->takes_text();
+}
+
+void EditorView::cancel(EditorState& state) {
+  synced_ = false;
+  recognizer_.cancel(pending_);
+  dispatch(state);
+}
+
+void EditorView::disarm_tip() {
+  if (tip_armed_) {
+    tip_armed_.reset();
+    force_sync_ = true;
+  }
+}
+
+}  // namespace weftline

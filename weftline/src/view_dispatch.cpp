@@ -1,0 +1,68 @@
+// The editor view's dispatcher: control events through the bindings, then what the bindings asked
+// for (tabs, panels, preset commands, level matching).
+#include <type_traits>
+#include <variant>
+
+#include "weftline/view.hpp"
+
+namespace weftline {
+namespace {
+
+using weftline_core::ControlEvent;
+using weftline_core::ControlId;
+
+// Pointer moves over the faceplate: they change what is hovered but nothing else.
+bool hover_only(const ControlEvent& event) {
+  return std::holds_alternative<weftline_core::PointerEnter>(event) ||
+         std::holds_alternative<weftline_core::PointerMove>(event) ||
+         std::holds_alternative<weftline_core::PointerLeave>(event);
+}
+
+}  // namespace
+
+void EditorView::dispatch(EditorState& state) {
+  const bool forced = std::exchange(force_sync_, false);
+  bool dispatched = false;
+  // Taken before handling: a binding's request may open a panel, which dispatches again.
+  const std::vector<weftline_core::ControlInput> inputs = std::exchange(pending_, {});
+  for (const weftline_core::ControlInput& input : inputs) {
+    const ControlEvent& event = input.event;
+    if (std::holds_alternative<weftline_core::Press>(event) ||
+        std::holds_alternative<weftline_core::PointerLeave>(event)) {
+      tip_armed_.reset();
+    } else if (std::holds_alternative<weftline_core::DragStart>(event)) {
+      tip_pinned_ = input.control;
+    } else if (std::holds_alternative<weftline_core::DragEnd>(event)) {
+      tip_pinned_.reset();
+    } else if (std::holds_alternative<weftline_core::Dwell>(event)) {
+      tip_armed_ = input.control;
+    }
+    if (!hover_only(event)) dispatched = true;
+    state.handle_control(input.control, event);
+  }
+  const std::vector<weftline_model::Request> requests = state.take_requests();
+  for (const weftline_model::Request& request : requests) apply(state, request);
+  const bool log_moved = state.view_position() != state.model().log().end();
+  if (dispatched || forced || log_moved || !requests.empty()) sync(state);
+}
+
+void EditorView::apply(EditorState& state, const weftline_model::Request& request) {
+  std::visit(
+      [&](const auto& r) {
+        using R = std::decay_t<decltype(r)>;
+        if constexpr (std::is_same_v<R, weftline_model::OpenPanel>) {
+          if (const PanelFactory* factory = state.panel_factory(ControlId{r.control})) {
+            if (PanelPtr panel = (*factory)(shared_)) open_panel(state, std::move(panel));
+          }
+        } else if constexpr (std::is_same_v<R, weftline_model::ShowTab>) {
+          state.show_tab(ControlId{r.control});
+        } else if constexpr (std::is_same_v<R, weftline_model::MatchLevel>) {
+          state.match_level(r.meter_slot, r.param, r.target_db);
+        } else {
+          // Browse and the preset commands arrive with the preset session's operations.
+        }
+      },
+      request);
+}
+
+}  // namespace weftline
