@@ -115,6 +115,12 @@ const void* plugin_get_extension(const clap_plugin_t* plugin, const char* id) {
     if (name == CLAP_EXT_GUI) return &GUI_EXTENSION;
     if (name == CLAP_EXT_TIMER_SUPPORT) return &TIMER_EXTENSION;
     if (name == CLAP_EXT_STATE) return &STATE_EXTENSION;
+    const WeftlinePlugin& product = self.product();
+    if (!product.remote_pages.empty() &&
+        (name == CLAP_EXT_REMOTE_CONTROLS || name == CLAP_EXT_REMOTE_CONTROLS_COMPAT)) {
+      return &REMOTE_CONTROLS_EXTENSION;
+    }
+    if (product.voices.count > 0 && name == CLAP_EXT_VOICE_INFO) return &VOICE_INFO_EXTENSION;
     return nullptr;
   });
 }
@@ -155,6 +161,11 @@ bool Instance::init() {
   if (auto* error = std::get_if<std::string>(&ids)) {
     report_stderr(product_.id, *error);
     report(CLAP_LOG_ERROR, "invalid parameter table (details on stderr)");
+    return false;
+  }
+  if (auto fault = remote_pages_fault(product_.remote_pages, table(), std::get<ParamIds>(ids))) {
+    report_stderr(product_.id, *fault);
+    report(CLAP_LOG_ERROR, "invalid remote control pages (details on stderr)");
     return false;
   }
   shared_ = std::make_unique<Shared>(std::get<ParamIds>(std::move(ids)));

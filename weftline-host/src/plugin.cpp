@@ -232,4 +232,38 @@ void Plugin::on_timer(clap_id id) const {
   if (timer) timer->on_timer(plugin_, id);
 }
 
+namespace {
+
+const clap_plugin_remote_controls_t* remote_controls(const Plugin& p) {
+  if (const auto* ext = p.extension<clap_plugin_remote_controls_t>(CLAP_EXT_REMOTE_CONTROLS)) return ext;
+  return p.extension<clap_plugin_remote_controls_t>(CLAP_EXT_REMOTE_CONTROLS_COMPAT);
+}
+
+}  // namespace
+
+std::optional<clap_remote_controls_page_t> Plugin::remote_page(uint32_t index) const {
+  const auto* ext = remote_controls(*this);
+  clap_remote_controls_page_t page{};
+  if (!ext || !ext->get(plugin_, index, &page)) return std::nullopt;
+  return page;
+}
+
+std::optional<std::vector<clap_remote_controls_page_t>> Plugin::remote_pages() const {
+  const auto* ext = remote_controls(*this);
+  if (!ext) return std::nullopt;
+  std::vector<clap_remote_controls_page_t> pages;
+  const uint32_t n = ext->count(plugin_);
+  for (uint32_t i = 0; i < n; ++i) {
+    if (auto page = remote_page(i)) pages.push_back(*page);
+  }
+  return pages;
+}
+
+std::optional<clap_voice_info_t> Plugin::voice_info() const {
+  const auto* ext = extension<clap_plugin_voice_info_t>(CLAP_EXT_VOICE_INFO);
+  clap_voice_info_t info{};
+  if (!ext || !ext->get(plugin_, &info)) return std::nullopt;
+  return info;
+}
+
 }  // namespace weftline_host

@@ -4,6 +4,8 @@
 #include "zorbel/faceplate.hpp"
 #include "zorbel/factory.hpp"
 #include "zorbel/params.hpp"
+#include "zorbel/remote_pages.hpp"
+#include "zorbel_engine/allocation.hpp"
 #include "zorbel_engine/poly_engine.hpp"
 
 namespace zorbel {
@@ -18,6 +20,10 @@ std::unique_ptr<weftline_bridge::Engine> build_engine(float sample_rate) {
 const weftline_clap::PluginUi UI{"Ostrel Labs", "Poly-Zorbel", ZORBEL_VERSION, PARAMS, FACTORY_PRESETS,
                                  &LAYOUT,       state};
 
-const weftline_clap::WeftlinePlugin PLUGIN{ID, CLAP_NAME, FEATURES, &UI, build_engine};
+// Every voice can sound a note of its own, also two of the same key.
+constexpr weftline_clap::VoiceInfo VOICES{zorbel_engine::VOICES, zorbel_engine::VOICES, true};
+
+const weftline_clap::WeftlinePlugin PLUGIN{
+    ID, CLAP_NAME, FEATURES, &UI, build_engine, nullptr, REMOTE_PAGES, VOICES};
 
 }  // namespace zorbel

@@ -348,6 +348,160 @@ typedef struct clap_host_gui {
   void (*closed)(const clap_host_t* host, bool was_destroyed);
 } clap_host_gui_t;
 
+// ---- host integration: fd support, remote controls, preset load, voice info, preset discovery ----
+
+typedef uint64_t clap_timestamp;
+
+typedef struct clap_plugin_posix_fd_support {
+  void (*on_fd)(const clap_plugin_t* plugin, int fd, uint32_t flags);
+} clap_plugin_posix_fd_support_t;
+
+typedef struct clap_host_posix_fd_support {
+  bool (*register_fd)(const clap_host_t* host, int fd, uint32_t flags);
+  bool (*modify_fd)(const clap_host_t* host, int fd, uint32_t flags);
+  bool (*unregister_fd)(const clap_host_t* host, int fd);
+} clap_host_posix_fd_support_t;
+
+typedef struct clap_remote_controls_page {
+  char section_name[256];
+  clap_id page_id;
+  char page_name[256];
+  clap_id param_ids[8];
+  bool is_for_preset;
+} clap_remote_controls_page_t;
+
+typedef struct clap_plugin_remote_controls {
+  uint32_t (*count)(const clap_plugin_t* plugin);
+  bool (*get)(const clap_plugin_t* plugin, uint32_t page_index, clap_remote_controls_page_t* page);
+} clap_plugin_remote_controls_t;
+
+typedef struct clap_host_remote_controls {
+  void (*changed)(const clap_host_t* host);
+  void (*suggest_page)(const clap_host_t* host, clap_id page_id);
+} clap_host_remote_controls_t;
+
+typedef struct clap_plugin_preset_load {
+  bool (*from_location)(const clap_plugin_t* plugin, uint32_t location_kind, const char* location,
+                        const char* load_key);
+} clap_plugin_preset_load_t;
+
+typedef struct clap_host_preset_load {
+  void (*on_error)(const clap_host_t* host, uint32_t location_kind, const char* location,
+                   const char* load_key, int32_t os_error, const char* msg);
+  void (*loaded)(const clap_host_t* host, uint32_t location_kind, const char* location,
+                 const char* load_key);
+} clap_host_preset_load_t;
+
+typedef struct clap_voice_info {
+  uint32_t voice_count;
+  uint32_t voice_capacity;
+  uint64_t flags;
+} clap_voice_info_t;
+
+typedef struct clap_plugin_voice_info {
+  bool (*get)(const clap_plugin_t* plugin, clap_voice_info_t* info);
+} clap_plugin_voice_info_t;
+
+typedef struct clap_host_voice_info {
+  void (*changed)(const clap_host_t* host);
+} clap_host_voice_info_t;
+
+typedef struct clap_universal_plugin_id {
+  const char* abi;
+  const char* id;
+} clap_universal_plugin_id_t;
+
+typedef struct clap_preset_discovery_metadata_receiver {
+  void* receiver_data;
+  void (*on_error)(const struct clap_preset_discovery_metadata_receiver* receiver, int32_t os_error,
+                   const char* error_message);
+  bool (*begin_preset)(const struct clap_preset_discovery_metadata_receiver* receiver,
+                       const char* name, const char* load_key);
+  void (*add_plugin_id)(const struct clap_preset_discovery_metadata_receiver* receiver,
+                        const clap_universal_plugin_id_t* plugin_id);
+  void (*set_soundpack_id)(const struct clap_preset_discovery_metadata_receiver* receiver,
+                           const char* soundpack_id);
+  void (*set_flags)(const struct clap_preset_discovery_metadata_receiver* receiver, uint32_t flags);
+  void (*add_creator)(const struct clap_preset_discovery_metadata_receiver* receiver,
+                      const char* creator);
+  void (*set_description)(const struct clap_preset_discovery_metadata_receiver* receiver,
+                          const char* description);
+  void (*set_timestamps)(const struct clap_preset_discovery_metadata_receiver* receiver,
+                         clap_timestamp creation_time, clap_timestamp modification_time);
+  void (*add_feature)(const struct clap_preset_discovery_metadata_receiver* receiver,
+                      const char* feature);
+  void (*add_extra_info)(const struct clap_preset_discovery_metadata_receiver* receiver,
+                         const char* key, const char* value);
+} clap_preset_discovery_metadata_receiver_t;
+
+typedef struct clap_preset_discovery_filetype {
+  const char* name;
+  const char* description;
+  const char* file_extension;
+} clap_preset_discovery_filetype_t;
+
+typedef struct clap_preset_discovery_location {
+  uint32_t flags;
+  const char* name;
+  uint32_t kind;
+  const char* location;
+} clap_preset_discovery_location_t;
+
+typedef struct clap_preset_discovery_soundpack {
+  uint32_t flags;
+  const char* id;
+  const char* name;
+  const char* description;
+  const char* homepage_url;
+  const char* vendor;
+  const char* image_path;
+  clap_timestamp release_timestamp;
+} clap_preset_discovery_soundpack_t;
+
+typedef struct clap_preset_discovery_provider_descriptor {
+  clap_version_t clap_version;
+  const char* id;
+  const char* name;
+  const char* vendor;
+} clap_preset_discovery_provider_descriptor_t;
+
+typedef struct clap_preset_discovery_provider {
+  const clap_preset_discovery_provider_descriptor_t* desc;
+  void* provider_data;
+  bool (*init)(const struct clap_preset_discovery_provider* provider);
+  void (*destroy)(const struct clap_preset_discovery_provider* provider);
+  bool (*get_metadata)(const struct clap_preset_discovery_provider* provider, uint32_t location_kind,
+                       const char* location, const clap_preset_discovery_metadata_receiver_t* receiver);
+  const void* (*get_extension)(const struct clap_preset_discovery_provider* provider,
+                               const char* extension_id);
+} clap_preset_discovery_provider_t;
+
+typedef struct clap_preset_discovery_indexer {
+  clap_version_t clap_version;
+  const char* name;
+  const char* vendor;
+  const char* url;
+  const char* version;
+  void* indexer_data;
+  bool (*declare_filetype)(const struct clap_preset_discovery_indexer* indexer,
+                           const clap_preset_discovery_filetype_t* filetype);
+  bool (*declare_location)(const struct clap_preset_discovery_indexer* indexer,
+                           const clap_preset_discovery_location_t* location);
+  bool (*declare_soundpack)(const struct clap_preset_discovery_indexer* indexer,
+                            const clap_preset_discovery_soundpack_t* soundpack);
+  const void* (*get_extension)(const struct clap_preset_discovery_indexer* indexer,
+                               const char* extension_id);
+} clap_preset_discovery_indexer_t;
+
+typedef struct clap_preset_discovery_factory {
+  uint32_t (*count)(const struct clap_preset_discovery_factory* factory);
+  const clap_preset_discovery_provider_descriptor_t* (*get_descriptor)(
+      const struct clap_preset_discovery_factory* factory, uint32_t index);
+  const clap_preset_discovery_provider_t* (*create)(const struct clap_preset_discovery_factory* factory,
+                                                     const clap_preset_discovery_indexer_t* indexer,
+                                                     const char* provider_id);
+} clap_preset_discovery_factory_t;
+
 }  // extern "C"
 
 // ---- constants ----
@@ -496,6 +650,39 @@ inline constexpr const char CLAP_PORT_STEREO[] = "stereo";
 inline constexpr const char CLAP_PLUGIN_FEATURE_INSTRUMENT[] = "instrument";
 inline constexpr const char CLAP_PLUGIN_FEATURE_SYNTHESIZER[] = "synthesizer";
 inline constexpr const char CLAP_PLUGIN_FEATURE_STEREO[] = "stereo";
+
+// Host integration. Hosts written against the drafts still ask for the older ids.
+inline constexpr const char CLAP_EXT_POSIX_FD_SUPPORT[] = "clap.posix-fd-support";
+inline constexpr const char CLAP_EXT_REMOTE_CONTROLS[] = "clap.remote-controls/2";
+inline constexpr const char CLAP_EXT_REMOTE_CONTROLS_COMPAT[] = "clap.remote-controls.draft/2";
+inline constexpr const char CLAP_EXT_PRESET_LOAD[] = "clap.preset-load/2";
+inline constexpr const char CLAP_EXT_PRESET_LOAD_COMPAT[] = "clap.preset-load.draft/2";
+inline constexpr const char CLAP_EXT_VOICE_INFO[] = "clap.voice-info";
+inline constexpr const char CLAP_PRESET_DISCOVERY_FACTORY_ID[] = "clap.preset-discovery-factory/2";
+inline constexpr const char CLAP_PRESET_DISCOVERY_FACTORY_ID_COMPAT[] =
+    "clap.preset-discovery-factory/draft-2";
+
+enum : uint32_t {
+  CLAP_POSIX_FD_READ = 1,
+  CLAP_POSIX_FD_WRITE = 2,
+  CLAP_POSIX_FD_ERROR = 4,
+};
+
+inline constexpr uint32_t CLAP_REMOTE_CONTROLS_COUNT = 8;
+inline constexpr uint64_t CLAP_VOICE_INFO_SUPPORTS_OVERLAPPING_NOTES = 1;
+inline constexpr clap_timestamp CLAP_TIMESTAMP_UNKNOWN = 0;
+
+enum : uint32_t {
+  CLAP_PRESET_DISCOVERY_LOCATION_FILE = 0,
+  CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN = 1,
+};
+
+enum : uint32_t {
+  CLAP_PRESET_DISCOVERY_IS_FACTORY_CONTENT = 1,
+  CLAP_PRESET_DISCOVERY_IS_USER_CONTENT = 2,
+  CLAP_PRESET_DISCOVERY_IS_DEMO_CONTENT = 4,
+  CLAP_PRESET_DISCOVERY_IS_FAVORITE = 8,
+};
 
 // ---- layout checks (sizes and offsets of the published x86-64 ABI) ----
 
@@ -722,5 +909,90 @@ WEFTLINE_ABI_AT(clap_note_port_info_t, preferred_dialect, 8);
 WEFTLINE_ABI_AT(clap_note_port_info_t, name, 12);
 
 static_assert(sizeof(clap_plugin_latency_t) == 8);
+
+static_assert(sizeof(clap_plugin_posix_fd_support_t) == 8);
+static_assert(sizeof(clap_host_posix_fd_support_t) == 24);
+WEFTLINE_ABI_AT(clap_host_posix_fd_support_t, modify_fd, 8);
+WEFTLINE_ABI_AT(clap_host_posix_fd_support_t, unregister_fd, 16);
+
+static_assert(sizeof(clap_remote_controls_page_t) == 552);
+WEFTLINE_ABI_AT(clap_remote_controls_page_t, page_id, 256);
+WEFTLINE_ABI_AT(clap_remote_controls_page_t, page_name, 260);
+WEFTLINE_ABI_AT(clap_remote_controls_page_t, param_ids, 516);
+WEFTLINE_ABI_AT(clap_remote_controls_page_t, is_for_preset, 548);
+static_assert(sizeof(clap_plugin_remote_controls_t) == 16);
+WEFTLINE_ABI_AT(clap_plugin_remote_controls_t, get, 8);
+static_assert(sizeof(clap_host_remote_controls_t) == 16);
+WEFTLINE_ABI_AT(clap_host_remote_controls_t, suggest_page, 8);
+
+static_assert(sizeof(clap_plugin_preset_load_t) == 8);
+static_assert(sizeof(clap_host_preset_load_t) == 16);
+WEFTLINE_ABI_AT(clap_host_preset_load_t, loaded, 8);
+
+static_assert(sizeof(clap_voice_info_t) == 16);
+WEFTLINE_ABI_AT(clap_voice_info_t, voice_capacity, 4);
+WEFTLINE_ABI_AT(clap_voice_info_t, flags, 8);
+static_assert(sizeof(clap_plugin_voice_info_t) == 8);
+static_assert(sizeof(clap_host_voice_info_t) == 8);
+
+static_assert(sizeof(clap_universal_plugin_id_t) == 16);
+WEFTLINE_ABI_AT(clap_universal_plugin_id_t, id, 8);
+
+static_assert(sizeof(clap_preset_discovery_metadata_receiver_t) == 88);
+WEFTLINE_ABI_AT(clap_preset_discovery_metadata_receiver_t, on_error, 8);
+WEFTLINE_ABI_AT(clap_preset_discovery_metadata_receiver_t, begin_preset, 16);
+WEFTLINE_ABI_AT(clap_preset_discovery_metadata_receiver_t, add_plugin_id, 24);
+WEFTLINE_ABI_AT(clap_preset_discovery_metadata_receiver_t, set_soundpack_id, 32);
+WEFTLINE_ABI_AT(clap_preset_discovery_metadata_receiver_t, set_flags, 40);
+WEFTLINE_ABI_AT(clap_preset_discovery_metadata_receiver_t, add_creator, 48);
+WEFTLINE_ABI_AT(clap_preset_discovery_metadata_receiver_t, set_description, 56);
+WEFTLINE_ABI_AT(clap_preset_discovery_metadata_receiver_t, set_timestamps, 64);
+WEFTLINE_ABI_AT(clap_preset_discovery_metadata_receiver_t, add_feature, 72);
+WEFTLINE_ABI_AT(clap_preset_discovery_metadata_receiver_t, add_extra_info, 80);
+
+static_assert(sizeof(clap_preset_discovery_filetype_t) == 24);
+WEFTLINE_ABI_AT(clap_preset_discovery_filetype_t, description, 8);
+WEFTLINE_ABI_AT(clap_preset_discovery_filetype_t, file_extension, 16);
+
+static_assert(sizeof(clap_preset_discovery_location_t) == 32);
+WEFTLINE_ABI_AT(clap_preset_discovery_location_t, name, 8);
+WEFTLINE_ABI_AT(clap_preset_discovery_location_t, kind, 16);
+WEFTLINE_ABI_AT(clap_preset_discovery_location_t, location, 24);
+
+static_assert(sizeof(clap_preset_discovery_soundpack_t) == 64);
+WEFTLINE_ABI_AT(clap_preset_discovery_soundpack_t, id, 8);
+WEFTLINE_ABI_AT(clap_preset_discovery_soundpack_t, name, 16);
+WEFTLINE_ABI_AT(clap_preset_discovery_soundpack_t, description, 24);
+WEFTLINE_ABI_AT(clap_preset_discovery_soundpack_t, homepage_url, 32);
+WEFTLINE_ABI_AT(clap_preset_discovery_soundpack_t, vendor, 40);
+WEFTLINE_ABI_AT(clap_preset_discovery_soundpack_t, image_path, 48);
+WEFTLINE_ABI_AT(clap_preset_discovery_soundpack_t, release_timestamp, 56);
+
+static_assert(sizeof(clap_preset_discovery_provider_descriptor_t) == 40);
+WEFTLINE_ABI_AT(clap_preset_discovery_provider_descriptor_t, id, 16);
+WEFTLINE_ABI_AT(clap_preset_discovery_provider_descriptor_t, name, 24);
+WEFTLINE_ABI_AT(clap_preset_discovery_provider_descriptor_t, vendor, 32);
+
+static_assert(sizeof(clap_preset_discovery_provider_t) == 48);
+WEFTLINE_ABI_AT(clap_preset_discovery_provider_t, provider_data, 8);
+WEFTLINE_ABI_AT(clap_preset_discovery_provider_t, init, 16);
+WEFTLINE_ABI_AT(clap_preset_discovery_provider_t, destroy, 24);
+WEFTLINE_ABI_AT(clap_preset_discovery_provider_t, get_metadata, 32);
+WEFTLINE_ABI_AT(clap_preset_discovery_provider_t, get_extension, 40);
+
+static_assert(sizeof(clap_preset_discovery_indexer_t) == 88);
+WEFTLINE_ABI_AT(clap_preset_discovery_indexer_t, name, 16);
+WEFTLINE_ABI_AT(clap_preset_discovery_indexer_t, vendor, 24);
+WEFTLINE_ABI_AT(clap_preset_discovery_indexer_t, url, 32);
+WEFTLINE_ABI_AT(clap_preset_discovery_indexer_t, version, 40);
+WEFTLINE_ABI_AT(clap_preset_discovery_indexer_t, indexer_data, 48);
+WEFTLINE_ABI_AT(clap_preset_discovery_indexer_t, declare_filetype, 56);
+WEFTLINE_ABI_AT(clap_preset_discovery_indexer_t, declare_location, 64);
+WEFTLINE_ABI_AT(clap_preset_discovery_indexer_t, declare_soundpack, 72);
+WEFTLINE_ABI_AT(clap_preset_discovery_indexer_t, get_extension, 80);
+
+static_assert(sizeof(clap_preset_discovery_factory_t) == 24);
+WEFTLINE_ABI_AT(clap_preset_discovery_factory_t, get_descriptor, 8);
+WEFTLINE_ABI_AT(clap_preset_discovery_factory_t, create, 16);
 
 #undef WEFTLINE_ABI_AT

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <memory>
 #include <optional>
+#include <span>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -118,5 +120,12 @@ extern const clap_plugin_latency_t LATENCY_EXTENSION;
 extern const clap_plugin_gui_t GUI_EXTENSION;
 extern const clap_plugin_timer_support_t TIMER_EXTENSION;
 extern const clap_plugin_state_t STATE_EXTENSION;
+extern const clap_plugin_remote_controls_t REMOTE_CONTROLS_EXTENSION;
+extern const clap_plugin_voice_info_t VOICE_INFO_EXTENSION;
+
+// The first fault of a product's remote pages (a repeated page id, a parameter that does not exist
+// or that the host cannot automate), or nothing.
+std::optional<std::string> remote_pages_fault(std::span<const RemotePage> pages, ParamTable table,
+                                              const ParamIds& ids);
 
 }  // namespace weftline_clap

@@ -1,6 +1,8 @@
 // What a product hands to the framework: its description record and its plug-in table.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -14,6 +16,23 @@
 #include "weftline_model/preset.hpp"
 
 namespace weftline_clap {
+
+// One page of eight parameters for a host's hardware controls, by CLAP parameter id; `NO_PARAM`
+// leaves a slot empty.
+struct RemotePage {
+  static constexpr uint32_t NO_PARAM = 0xffffffffu;
+  std::string_view section;  // groups pages in the host's list
+  std::string_view name;
+  uint32_t id;  // stable: hosts remember the page a controller shows
+  std::array<uint32_t, 8> params;
+};
+
+// What the host may know of the voices (a synthesizer's polyphony).
+struct VoiceInfo {
+  uint32_t count = 0;     // voices an instance has; 0: the product says nothing
+  uint32_t capacity = 0;  // voices it may ever have
+  bool overlapping_notes = false;  // two notes of the same key may sound at once
+};
 
 // The product's description of itself, read by the framework.
 struct PluginUi {
@@ -40,6 +59,9 @@ struct WeftlinePlugin {
   // The user preset store; null means the framework's default (`default_preset_store`). A store
   // that cannot be had is none: the editor then keeps its presets in memory.
   std::unique_ptr<weftline::PresetStore> (*preset_store)(const PluginUi& ui) = nullptr;
+  // Pages for the host's hardware controls; none: the extension is not offered.
+  std::span<const RemotePage> remote_pages = {};
+  VoiceInfo voices = {};
 };
 
 // The product's store in the user's data directory, none when that cannot be determined.

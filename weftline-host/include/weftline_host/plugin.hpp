@@ -101,6 +101,13 @@ class Plugin {
 
   void on_timer(clap_id id) const;
 
+  // ---- clap.remote-controls (or its draft id) and clap.voice-info ----
+  // Every page the plug-in offers, asking for indices 0 to count - 1; none without the extension.
+  std::optional<std::vector<clap_remote_controls_page_t>> remote_pages() const;
+  // The page at `index`, exactly as the plug-in answers (false: none).
+  std::optional<clap_remote_controls_page_t> remote_page(uint32_t index) const;
+  std::optional<clap_voice_info_t> voice_info() const;
+
   struct Token {
    private:
     Token() = default;
