@@ -4,8 +4,11 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <string_view>
 
 #include "weftline_clap/instance.hpp"
+#include "weftline_clap/preset_discovery.hpp"
 #include "weftline_clap/report.hpp"
 
 namespace weftline_clap {
@@ -14,6 +17,11 @@ namespace {
 uint32_t factory_count(const clap_plugin_factory_t*);
 const clap_plugin_descriptor_t* factory_descriptor(const clap_plugin_factory_t*, uint32_t);
 const clap_plugin_t* factory_create(const clap_plugin_factory_t*, const clap_host_t*, const char*);
+uint32_t discovery_count(const clap_preset_discovery_factory_t*);
+const clap_preset_discovery_provider_descriptor_t* discovery_descriptor(const clap_preset_discovery_factory_t*,
+                                                                        uint32_t);
+const clap_preset_discovery_provider_t* discovery_create(const clap_preset_discovery_factory_t*,
+                                                         const clap_preset_discovery_indexer_t*, const char*);
 
 // Everything the entry builds at the first init and releases at the last deinit.
 struct EntryState {
@@ -22,6 +30,10 @@ struct EntryState {
   const WeftlinePlugin* product = nullptr;
   clap_plugin_descriptor_t descriptor{};
   const clap_plugin_factory_t factory{factory_count, factory_descriptor, factory_create};
+  // One preset provider, for the host's sound browser.
+  std::string provider_id;
+  clap_preset_discovery_provider_descriptor_t provider{};
+  const clap_preset_discovery_factory_t discovery{discovery_count, discovery_descriptor, discovery_create};
 };
 
 EntryState& state() {
@@ -62,6 +74,37 @@ const clap_plugin_t* factory_create(const clap_plugin_factory_t*, const clap_hos
   }
 }
 
+uint32_t discovery_count(const clap_preset_discovery_factory_t*) {
+  EntryState& s = state();
+  std::lock_guard lock(s.mutex);
+  return s.count > 0 ? 1 : 0;
+}
+
+const clap_preset_discovery_provider_descriptor_t* discovery_descriptor(const clap_preset_discovery_factory_t*,
+                                                                        uint32_t index) {
+  EntryState& s = state();
+  std::lock_guard lock(s.mutex);
+  return (index == 0 && s.count > 0) ? &s.provider : nullptr;
+}
+
+const clap_preset_discovery_provider_t* discovery_create(const clap_preset_discovery_factory_t*,
+                                                         const clap_preset_discovery_indexer_t* indexer,
+                                                         const char* provider_id) {
+  EntryState& s = state();
+  const WeftlinePlugin* product = nullptr;
+  {
+    std::lock_guard lock(s.mutex);
+    if (s.count == 0 || !provider_id || s.provider_id != provider_id) return nullptr;
+    product = s.product;
+  }
+  try {
+    return create_preset_provider(*product, &s.provider, indexer);
+  } catch (const std::exception& e) {
+    report_stderr(product->id, e.what());
+    return nullptr;
+  }
+}
+
 }  // namespace
 
 bool entry_init(const WeftlinePlugin& product, const char*) {
@@ -72,6 +115,9 @@ bool entry_init(const WeftlinePlugin& product, const char*) {
     s.descriptor = clap_plugin_descriptor_t{
         CLAP_VERSION,      product.id, product.clap_name, product.ui->vendor.data(), "", "", "",
         product.ui->version.data(), "", product.features};
+    s.provider_id = preset_provider_id(product);
+    s.provider = clap_preset_discovery_provider_descriptor_t{CLAP_VERSION, s.provider_id.c_str(),
+                                                             product.clap_name, product.ui->vendor.data()};
   }
   return true;
 }
@@ -82,15 +128,23 @@ void entry_deinit() {
   if (s.count == 0) return;
   if (--s.count == 0) {
     s.descriptor = {};
+    s.provider = {};
+    s.provider_id.clear();
     s.product = nullptr;
   }
 }
 
 const void* entry_get_factory(const char* factory_id) {
-  if (!factory_id || std::strcmp(factory_id, CLAP_PLUGIN_FACTORY_ID) != 0) return nullptr;
+  if (!factory_id) return nullptr;
+  const std::string_view id(factory_id);
   EntryState& s = state();
   std::lock_guard lock(s.mutex);
-  return s.count > 0 ? &s.factory : nullptr;
+  if (s.count == 0) return nullptr;
+  if (id == CLAP_PLUGIN_FACTORY_ID) return &s.factory;
+  if (id == CLAP_PRESET_DISCOVERY_FACTORY_ID || id == CLAP_PRESET_DISCOVERY_FACTORY_ID_COMPAT) {
+    return &s.discovery;
+  }
+  return nullptr;
 }
 
 }  // namespace weftline_clap

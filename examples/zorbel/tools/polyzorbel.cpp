@@ -24,6 +24,7 @@
 #include "zorbel/factory.hpp"
 #include "zorbel/flavours.hpp"
 #include "zorbel/params.hpp"
+#include "index_command.hpp"
 #include "snapshot_command.hpp"
 #include "tool_support.hpp"
 
@@ -49,7 +50,11 @@ const char* const USAGE =
     "usage: polyzorbel [--plugin PATH] COMMAND [OPTIONS]\n"
     "\n"
     "commands:\n"
-    "  info [--json]            descriptor, ports, latency and every parameter\n"
+    "  info [--json]            descriptor, ports, latency, every parameter and the\n"
+    "                           remote control pages\n"
+    "  index                    what a host's preset indexer receives: file types, locations\n"
+    "                           (the factory presets and the user preset folder) and every\n"
+    "                           preset with its metadata\n"
     "  presets                  list the factory presets by category\n"
     "  show NAME                print a factory preset's text\n"
     "  random [--category NAME] [--seed SEED]\n"
@@ -179,6 +184,15 @@ int cmd_info(Session& s, bool json) {
   clap_note_port_info_t in_port{};
   const bool has_in = notes && notes->count(p.clap(), true) > 0 && notes->get(p.clap(), 0, true, &in_port);
   const uint32_t latency_frames = latency ? latency->get(p.clap()) : 0;
+  const auto pages = p.remote_pages().value_or(std::vector<clap_remote_controls_page_t>{});
+  // A page slot as the parameter's name; "-" for an empty slot.
+  const auto slot_name = [&](clap_id id) -> std::string {
+    if (id == CLAP_INVALID_ID) return "-";
+    for (const auto& r : rows) {
+      if (r.info.id == id) return r.info.name;
+    }
+    return "#" + std::to_string(id);
+  };
 
   if (json) {
     std::printf("{\n  \"id\": \"%s\",\n  \"name\": \"%s\",\n  \"vendor\": \"%s\",\n  \"version\": \"%s\",\n",
@@ -201,6 +215,18 @@ int cmd_info(Session& s, bool json) {
                   r.info.min_value, r.info.max_value, r.info.default_value, json_escape(r.text).c_str(),
                   i + 1 < rows.size() ? "," : "");
     }
+    std::printf("  ],\n  \"remote_pages\": [\n");
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+      const auto& page = pages[i];
+      std::printf("    {\"id\": %u, \"section\": \"%s\", \"name\": \"%s\", \"params\": [", page.page_id,
+                  json_escape(page.section_name).c_str(), json_escape(page.page_name).c_str());
+      for (std::size_t k = 0; k < CLAP_REMOTE_CONTROLS_COUNT; ++k) {
+        const clap_id id = page.param_ids[k];
+        if (id == CLAP_INVALID_ID) std::printf("%snull", k ? ", " : "");
+        else std::printf("%s%u", k ? ", " : "", id);
+      }
+      std::printf("]}%s\n", i + 1 < pages.size() ? "," : "");
+    }
     std::printf("  ]\n}\n");
     return 0;
   }
@@ -217,6 +243,12 @@ int cmd_info(Session& s, bool json) {
     std::printf("%4u  %-20s %-26s %10.4g %10.4g %10.4g  %s\n", r.info.id, r.info.name,
                 flag_names(r.info.flags).c_str(), r.info.min_value, r.info.max_value, r.info.default_value,
                 r.text.c_str());
+  }
+  if (!pages.empty()) std::printf("\nremote control pages:\n");
+  for (const auto& page : pages) {
+    std::printf("%4u  %s / %s:", page.page_id, page.section_name, page.page_name);
+    for (const clap_id id : page.param_ids) std::printf("  %s", slot_name(id).c_str());
+    std::printf("\n");
   }
   return 0;
 }
@@ -500,6 +532,13 @@ int run(int argc, char** argv) {
     if (o.tail < 0.0 || o.tail > 600.0) fail("tail must be between 0 and 600 seconds");
     Session s(locate_plugin(plugin_path));
     return cmd_render(s, o);
+  }
+  if (command == "index") {
+    for (; i < args.size(); ++i) {
+      if (args[i] == "--plugin") plugin_path = value_of("--plugin");
+      else fail("unknown option for index: " + args[i]);
+    }
+    return polyzorbel::cmd_index(locate_plugin(plugin_path));
   }
   if (command == "presets") {
     if (i < args.size()) fail("presets takes no arguments");

@@ -39,6 +39,43 @@ TEST_F(ToolTest, InfoListsEveryParameter) {
   EXPECT_NE(table.out.find("Reverb Low Cut"), std::string::npos);
 }
 
+TEST_F(ToolTest, InfoListsTheRemotePagesByName) {
+  const ToolResult table = tool(plugin() + "info");
+  ASSERT_EQ(table.status, 0) << table.err;
+  EXPECT_NE(table.out.find("   8  Effects / Output:  Gain  Trim  Limit  -  -  -  -  -\n"), std::string::npos)
+      << table.out;
+  const ToolResult json = tool(plugin() + "info --json");
+  ASSERT_EQ(json.status, 0) << json.err;
+  EXPECT_NE(json.out.find("{\"id\": 9, \"section\": \"Matrix\", \"name\": \"Mod Depths\", "
+                          "\"params\": [43, 50, 57, 64, 71, 78, 85, 92]}\n"),
+            std::string::npos);
+}
+
+TEST_F(ToolTest, IndexPrintsWhatAHostsIndexerReceives) {
+  const fs::path presets = dir / "data" / "Poly-Zorbel" / "presets";
+  fs::create_directories(presets);
+  std::ofstream(presets / "Mine.preset") << "# weftline preset\nname = Mine\ncategory = Pad\n";
+  std::ofstream(presets / "Broken.preset") << "# weftline preset\n";
+  const char* saved = std::getenv("XDG_DATA_HOME");
+  const std::string restore = saved ? saved : "";
+  ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+  const ToolResult r = tool(plugin() + "index");
+  if (saved) ::setenv("XDG_DATA_HOME", restore.c_str(), 1);
+  else ::unsetenv("XDG_DATA_HOME");
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const std::string& line : {
+           std::string("location \"Factory presets\": the plug-in, factory\n"),
+           "location \"User presets\": " + presets.string() + ", user\n",
+           std::string("preset \"Eerie Muffin\" key \"Bass/Eerie Muffin\" in the plug-in\n"
+                       "  plug-in: clap:labs.ostrel.weftline.zorbel\n  flags: factory\n"
+                       "  creator: Ostrel Labs\n  features: Bass\n"),
+           "preset \"Mine\" in " + (presets / "Mine.preset").string() + "\n",
+           "error: " + (presets / "Broken.preset").string() + ": no `name = ...` line\n",
+           std::string("81 presets, 1 errors\n")}) {
+    EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n---\n" << r.out.substr(r.out.size() - 600);
+  }
+}
+
 TEST_F(ToolTest, RendersMidiHonouringTempoChanges) {
   write(dir / "song.mid", midi_with_tempo_change());
   const fs::path wav = dir / "song.wav";
