@@ -1,6 +1,7 @@
 // The editor rendered without a window: every control's widget composed over the faceplate.
 #include "zorbel/snapshot.hpp"
 
+#include "weftline/view.hpp"
 #include "weftline_bridge/link.hpp"
 #include "weftline_core/assets.hpp"
 #include "weftline_core/telemetry.hpp"
@@ -65,10 +66,31 @@ weftline_core::Pixmap render_state(const weftline::EditorState& state, float sca
   return frame;
 }
 
+std::optional<weftline_core::ControlId> control_named(std::string_view svg_id) {
+  for (const weftline_core::Control& c : CONTROLS) {
+    if (c.svg_id() == svg_id) return c.id;
+  }
+  return std::nullopt;
+}
+
 weftline_core::Pixmap render_snapshot(const Snapshot& snapshot) {
-  weftline::EditorState editor = headless_state(snapshot.values);
-  editor.show_page(0, snapshot.fx_page);
-  return render_state(editor, snapshot.scale);
+  const weftline::SharedCell<weftline::EditorState> cell(headless_state(snapshot.values));
+  auto editor = cell.write();
+  editor->show_page(0, snapshot.fx_page);
+  weftline::EditorView view(
+      cell, *editor,
+      std::make_unique<weftline_core::EmbeddedRaster>(FACEPLATE, weftline_core::FACEPLATE_FILL));
+  view.set_scale(snapshot.scale);
+  if (const auto control = snapshot.hover ? control_named(*snapshot.hover) : std::nullopt) {
+    const weftline_core::Rect& r = CONTROLS[control->value].rect;
+    view.handle(*editor, weftline_core::RawEvent::move(0.0, r.x + r.w / 2, r.y + r.h / 2));
+    // Rested past the hover delay: the tooltip is up.
+    view.tick(*editor, weftline_core::GestureRecognizer::DWELL_DELAY_MS + 1.0);
+  }
+  const auto [w, h] = view.frame_size();
+  weftline_core::Pixmap frame(w, h);
+  view.render(*editor, frame);
+  return frame;
 }
 
 }  // namespace zorbel

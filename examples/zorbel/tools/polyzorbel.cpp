@@ -78,6 +78,8 @@ const char* const USAGE =
     "    --preset NAME_OR_FILE  show a factory preset or a .preset file\n"
     "    --param NAME_OR_ID=VALUE\n"
     "                           set a parameter first, as for render; repeatable\n"
+    "    --hover CONTROL        the pointer resting on a control (svg id, e.g. knob.cutoff), its\n"
+    "                           tooltip shown\n"
     "  --help                   this text\n"
     "\n"
     "The plug-in is looked for in this order: --plugin PATH, next to this program, in ../lib/clap/\n"
@@ -565,6 +567,7 @@ int run(int argc, char** argv) {
       else if (a == "--page") o.page = value_of(a);
       else if (a == "--preset") o.preset = value_of(a);
       else if (a == "--param") o.params.push_back(value_of(a));
+      else if (a == "--hover") o.hover = value_of(a);
       else if (a == "-o" || a == "--output") o.output = value_of(a);
       else fail("unknown option for snapshot: " + a);
     }

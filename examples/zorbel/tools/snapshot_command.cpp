@@ -54,6 +54,12 @@ int cmd_snapshot(const SnapshotOptions& o) {
     for (const auto& spec : zorbel::PARAMS) snapshot.values.push_back(spec.default_value);
   }
   for (const auto& p : o.params) apply_param(snapshot.values, p);
+  if (o.hover) {
+    if (!zorbel::control_named(*o.hover)) {
+      fail("unknown control \"" + *o.hover + "\" (svg ids such as knob.cutoff or fader.attack)");
+    }
+    snapshot.hover = o.hover;
+  }
   const weftline_core::Pixmap frame = zorbel::render_snapshot(snapshot);
   if (const std::string error = weftline_core::write_png(frame, o.output); !error.empty()) {
     fail("cannot write \"" + o.output + "\": " + error);

@@ -12,6 +12,7 @@ struct SnapshotOptions {
   std::string page = "chorus";
   std::optional<std::string> preset;
   std::vector<std::string> params;  // NAME_OR_ID=VALUE
+  std::optional<std::string> hover;  // a control's svg id
   std::string output;
 };
 

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "weftline/editor.hpp"
@@ -32,9 +34,15 @@ struct Snapshot {
   float scale = 1.0f;
   uint16_t fx_page = 0;       // 0 chorus, 1 delay, 2 reverb
   std::vector<float> values;  // one per row of PARAMS; empty: the defaults
+  // The control (by svg id) the pointer rests on, long enough for its tooltip to show.
+  std::optional<std::string> hover;
 };
 
-// A fresh instance's editor state showing the snapshot's values and page, drawn.
+// The control with this svg id, if the faceplate has one.
+std::optional<weftline_core::ControlId> control_named(std::string_view svg_id);
+
+// A fresh instance's editor state showing the snapshot's values and page, drawn through the editor
+// view as a window would show it. A hover naming no control draws no pointer.
 weftline_core::Pixmap render_snapshot(const Snapshot& snapshot);
 
 }  // namespace zorbel

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "weftline/view.hpp"
 #include "weftline_clap/entry.hpp"
 #include "weftline_clap/instance.hpp"
 #include "weftline_core/gesture.hpp"
@@ -117,6 +118,66 @@ TEST_F(EditorToHostTest, AKnobTurnReachesTheHostAsGestureBeginValuesAndEnd) {
     EXPECT_NEAR(host_value, active ? 0.0 : 0.4, 1e-6);  // 40 of the 200 units over -1..1
   }
   plugin->deactivate(plugin);
+}
+
+// The same through the editor view the window drives: raw input in, host events and one repainted
+// knob out; automation from the host repaints the knob again without an undo step.
+TEST_F(EditorToHostTest, TheEditorViewTurnsAKnobForTheHostAndFollowsItsAutomation) {
+  const auto& r = zorbel::CONTROLS[FINE_KNOB].rect;
+  const float x = r.x + r.w / 2;
+  const float y = r.y + r.h / 2;
+  const weftline_core::PixelRect knob = r.to_physical(2.0f);
+  std::optional<weftline::EditorView> view;
+  weftline_core::Pixmap frame;
+  const auto render = [&] {
+    auto state = main().editor.write();
+    const auto painted = view->render(*state, frame);
+    return std::vector<weftline_core::PixelRect>(painted.begin(), painted.end());
+  };
+  {
+    auto state = main().editor.write();
+    ASSERT_TRUE(state);
+    view.emplace(main().editor, *state,
+                 std::make_unique<weftline_core::EmbeddedRaster>(zorbel::FACEPLATE,
+                                                                 weftline_core::FACEPLATE_FILL));
+    view->set_scale(2.0f);
+    frame = weftline_core::Pixmap(view->frame_size().first, view->frame_size().second);
+  }
+  render();
+  {
+    auto state = main().editor.write();
+    view->handle(*state, RawEvent::press(0, x, y));
+    for (int i = 1; i <= 4; ++i) view->handle(*state, RawEvent::move(i, x, y - 10.0f * i));
+    view->handle(*state, RawEvent::release(5, x, y - 40));
+    view->handle(*state, RawEvent::leave(6));
+  }
+  OutputEvents out;
+  const auto types = flush(out);
+  ASSERT_GE(types.size(), 3u);
+  EXPECT_EQ(types.front(), CLAP_EVENT_PARAM_GESTURE_BEGIN);
+  EXPECT_EQ(types.back(), CLAP_EVENT_PARAM_GESTURE_END);
+  for (std::size_t i = 1; i + 1 < types.size(); ++i) EXPECT_EQ(types[i], CLAP_EVENT_PARAM_VALUE);
+  double host_value = 0.0;
+  ASSERT_TRUE(params->get_value(plugin, FINE_ID, &host_value));
+  EXPECT_NEAR(host_value, 0.4, 1e-6);
+  const auto turned = render();
+  EXPECT_NE(std::find(turned.begin(), turned.end(), knob), turned.end());
+
+  {
+    auto state = main().editor.write();
+    view->tick(*state, 500);  // the live meters take their first reading
+  }
+  render();
+  weftline_host::EventList automation;
+  automation.param(0, FINE_ID, -0.5);
+  OutputEvents none;
+  EXPECT_TRUE(flush(none, automation.all()).empty());
+  {
+    auto state = main().editor.write();
+    view->tick(*state, 1000);  // the view pumps the host's changes itself
+    EXPECT_EQ(state->model().undo_stack().undo_count(), 1u) << "only the turn is an undo step";
+  }
+  EXPECT_EQ(render(), (std::vector<weftline_core::PixelRect>{knob}));
 }
 
 TEST_F(EditorToHostTest, HostAutomationMovesTheControlWithoutAnUndoStep) {

@@ -86,6 +86,27 @@ TEST_F(SnapshotTest, APageShowsInTheEffectsAreaAndItsTabs) {
   EXPECT_TRUE(inside(diff, area));
 }
 
+TEST_F(SnapshotTest, HoverShowsTheControlsTooltipBesideIt) {
+  const struct {
+    const char* id;
+    uint16_t control;
+  } cases[] = {{"knob.reso", 24}, {"toggle.limit", 38}, {"button.matrix", 34}};
+  for (const char* scale : {"1", "2"}) {
+    const float s = std::stof(scale);
+    const Pixmap plain = snapshot(std::string("--scale ") + scale, "plain.png");
+    for (const auto& c : cases) {
+      const Pixmap hovered =
+          snapshot(std::string("--scale ") + scale + " --hover " + c.id, "hovered.png");
+      const PixelRect diff = difference(plain, hovered);
+      const weftline_core::Rect r = zorbel::CONTROLS[c.control].rect;
+      // The control (drawn hovered) and the band below it where the tip lies.
+      const weftline_core::Rect band{0, r.y, zorbel::FACEPLATE_WIDTH, r.h + 30};
+      EXPECT_GT(diff.y + diff.h, static_cast<int32_t>((r.y + r.h) * s)) << c.id << ": no tip";
+      EXPECT_TRUE(inside(diff, band.to_physical(s))) << c.id << " at scale " << scale;
+    }
+  }
+}
+
 TEST_F(SnapshotTest, ReportsBadOptions) {
   const struct {
     std::string args, message;
@@ -96,6 +117,7 @@ TEST_F(SnapshotTest, ReportsBadOptions) {
       {"snapshot --param Nope=1 -o x.png", "unknown parameter \"Nope\""},
       {"snapshot --param Wave=Hexagon -o x.png", "cannot read \"Hexagon\""},
       {"snapshot --preset 'No Such Sound' -o x.png", "neither a preset file nor a factory preset"},
+      {"snapshot --hover knob.nope -o x.png", "unknown control \"knob.nope\""},
   };
   for (const auto& c : cases) {
     const ToolResult r = tool(c.args);
