@@ -33,3 +33,19 @@ function(weftline_tests target)
   target_link_libraries(${target}_tests PRIVATE ${target} ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   gtest_discover_tests(${target}_tests DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 600)
 endfunction()
+
+# weftline_display_tests(<module target> [DEPS <targets>...])
+# Builds <module>_display_tests from tests/display/*.cpp: tests that need an X display. They carry
+# the CTest label "display" (ctest -L display) and fail, never skip, when no display is reachable;
+# scripts/test starts Xvfb for them.
+function(weftline_display_tests target)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/display/*.cpp)
+  if(NOT tests)
+    return()
+  endif()
+  add_executable(${target}_display_tests ${tests})
+  target_include_directories(${target}_display_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests/display)
+  target_link_libraries(${target}_display_tests PRIVATE ${target} ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  gtest_discover_tests(${target}_display_tests DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 600 LABELS display)
+endfunction()

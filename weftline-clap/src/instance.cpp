@@ -38,6 +38,8 @@ void plugin_destroy(const clap_plugin_t* plugin) {
   std::unique_ptr<Instance> owned(self);  // created by the factory, owned by the host until now
   try {
     if (owned->active()) owned->deactivate();
+    // A host that destroys the instance with its editor open gets its timer and descriptor back.
+    if (owned->initialised()) owned->main().close_editor(owned->shared());
   } catch (...) {
     owned->report(CLAP_LOG_PLUGIN_MISBEHAVING, "exception while deactivating on destroy");
   }
@@ -115,6 +117,7 @@ const void* plugin_get_extension(const clap_plugin_t* plugin, const char* id) {
     if (name == CLAP_EXT_GUI) return &GUI_EXTENSION;
     if (name == CLAP_EXT_TIMER_SUPPORT) return &TIMER_EXTENSION;
     if (name == CLAP_EXT_STATE) return &STATE_EXTENSION;
+    if (name == CLAP_EXT_POSIX_FD_SUPPORT) return &POSIX_FD_EXTENSION;
     const WeftlinePlugin& product = self.product();
     if (!product.remote_pages.empty() &&
         (name == CLAP_EXT_REMOTE_CONTROLS || name == CLAP_EXT_REMOTE_CONTROLS_COMPAT)) {

@@ -34,7 +34,8 @@ std::optional<std::vector<uint8_t>> read_all(const clap_istream_t& stream) {
     const int64_t n = stream.read(&stream, chunk, sizeof chunk);
     if (n < 0) return std::nullopt;
     if (n == 0) return bytes;
-    bytes.insert(bytes.end(), chunk, chunk + std::min<std::size_t>(static_cast<std::size_t>(n), sizeof chunk));
+    bytes.insert(bytes.end(), chunk,
+                 chunk + std::min<std::size_t>(static_cast<std::size_t>(n), sizeof chunk));
   }
 }
 
@@ -48,7 +49,7 @@ uint32_t pixels(float base, float zoom, double scale) {
 // A loaded zoom: stored at once without a window; with one, only if the host grants the resize.
 void apply_zoom(MainThread& main, float zoom) {
   if (zoom == main.zoom) return;
-  if (!main.window_open) {
+  if (!main.window) {
     main.zoom = zoom;
     return;
   }
@@ -56,7 +57,10 @@ void apply_zoom(MainThread& main, float zoom) {
   if (gui == nullptr || gui->request_resize == nullptr) return;
   const uint32_t width = pixels(main.layout->width, zoom, main.scale);
   const uint32_t height = pixels(main.layout->height, zoom, main.scale);
-  if (gui->request_resize(main.host, width, height)) main.zoom = zoom;
+  if (gui->request_resize(main.host, width, height)) {
+    main.zoom = zoom;
+    main.window->set_zoom(zoom);
+  }
 }
 
 bool save(const clap_plugin_t* plugin, const clap_ostream_t* stream) {

@@ -174,7 +174,7 @@ TEST_F(ShellStateTest, LoadWhileProcessingLeavesTheFlushToTheAudioThread) {
 }
 
 TEST_F(ShellStateTest, LoadedZoomWithAWindowNeedsTheHostsConsent) {
-  main().window_open = true;
+  main().window.emplace();  // a handle in place of an open editor: the load sees a window
   main().scale = 2.0;
   host.resize_answer = false;
   ASSERT_TRUE(load(chunk_with(0.5f, 1.5f, {})));

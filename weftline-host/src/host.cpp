@@ -23,7 +23,9 @@ struct HostCallbacks {
     if (host.echo_logs) std::fprintf(stderr, "[plug-in log %d] %s\n", severity, msg ? msg : "");
   }
 
-  static void rescan(const clap_host_t* h, clap_param_rescan_flags flags) { self(h).rescans.push_back(flags); }
+  static void rescan(const clap_host_t* h, clap_param_rescan_flags flags) {
+    self(h).rescans.push_back(flags);
+  }
   static void clear(const clap_host_t*, clap_id, clap_param_clear_flags) {}
   static void request_flush(const clap_host_t* h) { ++self(h).flush_requests; }
 
@@ -42,6 +44,30 @@ struct HostCallbacks {
     return true;
   }
 
+  static bool register_fd(const clap_host_t* h, int fd, uint32_t flags) {
+    auto& fds = self(h).fds;
+    if (fd < 0 || std::any_of(fds.begin(), fds.end(), [&](auto& f) { return f.fd == fd; }))
+      return false;
+    fds.push_back({fd, flags});
+    return true;
+  }
+  static bool modify_fd(const clap_host_t* h, int fd, uint32_t flags) {
+    for (auto& f : self(h).fds) {
+      if (f.fd == fd) {
+        f.flags = flags;
+        return true;
+      }
+    }
+    return false;
+  }
+  static bool unregister_fd(const clap_host_t* h, int fd) {
+    auto& fds = self(h).fds;
+    const auto it = std::find_if(fds.begin(), fds.end(), [&](auto& f) { return f.fd == fd; });
+    if (it == fds.end()) return false;
+    fds.erase(it);
+    return true;
+  }
+
   static void resize_hints_changed(const clap_host_t*) {}
   static bool request_resize(const clap_host_t* h, uint32_t width, uint32_t height) {
     Host& host = self(h);
@@ -55,8 +81,9 @@ struct HostCallbacks {
   static constexpr clap_host_log_t LOG{log};
   static constexpr clap_host_params_t PARAMS{rescan, clear, request_flush};
   static constexpr clap_host_timer_support_t TIMER{register_timer, unregister_timer};
-  static constexpr clap_host_gui_t GUI{resize_hints_changed, request_resize, request_show, request_hide,
-                                       closed};
+  static constexpr clap_host_posix_fd_support_t FD{register_fd, modify_fd, unregister_fd};
+  static constexpr clap_host_gui_t GUI{resize_hints_changed, request_resize, request_show,
+                                       request_hide, closed};
 };
 
 Host::Host(HostOffers offers) : offers_(offers) {
@@ -77,11 +104,14 @@ const void* Host::extension(const char* id) const {
   if (offers_.params && std::strcmp(id, CLAP_EXT_PARAMS) == 0) return &HostCallbacks::PARAMS;
   if (offers_.timer && std::strcmp(id, CLAP_EXT_TIMER_SUPPORT) == 0) return &HostCallbacks::TIMER;
   if (offers_.gui && std::strcmp(id, CLAP_EXT_GUI) == 0) return &HostCallbacks::GUI;
+  if (offers_.posix_fd && std::strcmp(id, CLAP_EXT_POSIX_FD_SUPPORT) == 0)
+    return &HostCallbacks::FD;
   return nullptr;
 }
 
 bool Host::logged(clap_log_severity severity) const {
-  return std::any_of(logs.begin(), logs.end(), [&](const LogEntry& e) { return e.severity == severity; });
+  return std::any_of(logs.begin(), logs.end(),
+                     [&](const LogEntry& e) { return e.severity == severity; });
 }
 
 bool Host::logged(clap_log_severity severity, const std::string& text) const {

@@ -266,4 +266,9 @@ std::optional<clap_voice_info_t> Plugin::voice_info() const {
   return info;
 }
 
+void Plugin::on_fd(int fd, uint32_t flags) const {
+  const auto* fds = extension<clap_plugin_posix_fd_support_t>(CLAP_EXT_POSIX_FD_SUPPORT);
+  if (fds) fds->on_fd(plugin_, fd, flags);
+}
+
 }  // namespace weftline_host

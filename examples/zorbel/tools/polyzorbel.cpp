@@ -24,6 +24,7 @@
 #include "zorbel/factory.hpp"
 #include "zorbel/flavours.hpp"
 #include "zorbel/params.hpp"
+#include "edit_command.hpp"
 #include "index_command.hpp"
 #include "snapshot_command.hpp"
 #include "tool_support.hpp"
@@ -70,6 +71,10 @@ const char* const USAGE =
     "                           set a parameter before playing; VALUE is a number in the\n"
     "                           parameter's units or its text (e.g. Wave=Sawtooth); repeatable\n"
     "    --pcm24                write 24-bit PCM instead of 32-bit float\n"
+    "  edit [OPTIONS]           open the editor in a window (no audio); prints each parameter\n"
+    "                           change the host receives; ends when the window is closed\n"
+    "    --preset NAME_OR_FILE  apply a factory preset or a .preset file first\n"
+    "    --scale S              the host's scale, 0.5 to 4 (default: 1)\n"
     "  snapshot -o FILE.png [OPTIONS]\n"
     "                           the editor rendered headless, every control showing its value\n"
     "    --scale S              device scale (default: 1; the pictures exist at 1, 1.5 and 2)\n"
@@ -558,6 +563,19 @@ int run(int argc, char** argv) {
       else fail("unknown option for random: " + args[i]);
     }
     return cmd_random(category, seed);
+  }
+  if (command == "edit") {
+    polyzorbel::EditOptions o;
+    std::optional<std::string> preset;
+    for (; i < args.size(); ++i) {
+      if (args[i] == "--preset") preset = value_of(args[i]);
+      else if (args[i] == "--scale") o.scale = parse_number(value_of(args[i]), "scale");
+      else if (args[i] == "--plugin") plugin_path = value_of(args[i]);
+      else fail("unknown option for edit: " + args[i]);
+    }
+    if (preset) o.preset = preset_values(*preset);
+    o.plugin_path = locate_plugin(plugin_path);
+    return polyzorbel::cmd_edit(o);
   }
   if (command == "snapshot") {
     polyzorbel::SnapshotOptions o;

@@ -18,6 +18,7 @@
 #include "weftline_clap/params.hpp"
 #include "weftline_clap/plugin.hpp"
 #include "weftline_clap/processor.hpp"
+#include "weftline_host_native/window.hpp"
 
 namespace weftline_clap {
 
@@ -37,7 +38,8 @@ struct Shared {
 
 // Host main thread only.
 struct MainThread {
-  MainThread(const clap_host_t* host, weftline::EditorState editor, const weftline_core::Layout& layout)
+  MainThread(const clap_host_t* host, weftline::EditorState editor,
+             const weftline_core::Layout& layout)
       : host(host), editor(std::move(editor)), layout(&layout) {}
 
   const clap_host_t* host;
@@ -45,7 +47,10 @@ struct MainThread {
   weftline::SharedCell<weftline::EditorState> editor;
   const weftline_core::Layout* layout;  // the faceplate: its size is the editor's base size
   std::optional<Link> link;             // here while inactive
-  bool window_open = false;             // an editor window exists
+  // ---- the editor window while the host shows it ----
+  std::optional<weftline_host_native::EmbeddedWindow> window;
+  std::optional<clap_id> timer;  // the editor's host timer, while registered
+  int fd = -1;                   // the window's display descriptor, while registered with the host
   double scale = 1.0;
   float zoom = 1.0f;
 
@@ -55,6 +60,12 @@ struct MainThread {
   // Asks the host for a parameter flush when the editor sent something and the host is not
   // processing (it then collects the changes itself). Skipped while the editor state is in use.
   void request_flush_if_wanted(const Shared& shared);
+  // Closes the editor: the host timer and descriptor are unregistered, the window dropped, and the
+  // host asked for a flush when the editor left changes behind.
+  void close_editor(const Shared& shared);
+  // The open window's descriptor into the host's loop, when the host offers one, and out again.
+  void register_fd();
+  void unregister_fd();
 };
 
 class Instance {
@@ -122,6 +133,7 @@ extern const clap_plugin_timer_support_t TIMER_EXTENSION;
 extern const clap_plugin_state_t STATE_EXTENSION;
 extern const clap_plugin_remote_controls_t REMOTE_CONTROLS_EXTENSION;
 extern const clap_plugin_voice_info_t VOICE_INFO_EXTENSION;
+extern const clap_plugin_posix_fd_support_t POSIX_FD_EXTENSION;
 
 // The first fault of a product's remote pages (a repeated page id, a parameter that does not exist
 // or that the host cannot automate), or nothing.

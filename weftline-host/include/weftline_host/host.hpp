@@ -20,12 +20,18 @@ struct TimerRegistration {
   uint32_t period_ms;
 };
 
+struct FdRegistration {
+  int fd;
+  uint32_t flags;
+};
+
 // Which host extensions are offered; a plug-in must cope with any of them missing.
 struct HostOffers {
   bool log = true;
   bool params = true;
   bool timer = true;
   bool gui = true;
+  bool posix_fd = true;
 };
 
 class Host {
@@ -44,6 +50,7 @@ class Host {
   int process_requests = 0;
   int callback_requests = 0;
   std::vector<TimerRegistration> timers;  // currently registered
+  std::vector<FdRegistration> fds;        // currently registered
   std::vector<std::pair<uint32_t, uint32_t>> resize_requests;
   bool echo_logs = false;  // also print log entries on stderr
 

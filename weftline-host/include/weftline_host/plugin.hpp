@@ -58,7 +58,8 @@ struct Transport {
 // One plug-in instance. Destroys it (deactivating first) when dropped.
 class Plugin {
  public:
-  static std::variant<std::unique_ptr<Plugin>, std::string> create(const Library& library, Host& host,
+  static std::variant<std::unique_ptr<Plugin>, std::string> create(const Library& library,
+                                                                   Host& host,
                                                                    const char* id = nullptr);
   ~Plugin();
   Plugin(const Plugin&) = delete;
@@ -100,6 +101,9 @@ class Plugin {
   bool load_state(const std::vector<uint8_t>& bytes, uint64_t max_chunk = UINT64_MAX) const;
 
   void on_timer(clap_id id) const;
+  void on_fd(int fd, uint32_t flags) const;
+  // "clap.gui", or none when the plug-in has no editor.
+  const clap_plugin_gui_t* gui() const { return extension<clap_plugin_gui_t>(CLAP_EXT_GUI); }
 
   // ---- clap.remote-controls (or its draft id) and clap.voice-info ----
   // Every page the plug-in offers, asking for indices 0 to count - 1; none without the extension.

@@ -1,0 +1,155 @@
+// The window shell: a child window inside a host's X11 window, its events decoded into shell
+// events, a repeating timer, system cursors and files dropped on it. Everything runs on the thread
+// that opened the window; the host's timer and file-descriptor callbacks drive `dispatch`.
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace weftline_host_native {
+
+// ---- what the shell reports (positions in window pixels) ----
+struct ShellModifiers {
+  bool shift = false;
+  bool alt = false;
+  bool control = false;
+  bool operator==(const ShellModifiers&) const = default;
+};
+// Buttons as the editor numbers them: 0 left, 1 right, 2 middle, 3 other (X button in `detail`).
+struct PointerMoved {
+  double x = 0.0;
+  double y = 0.0;
+  ShellModifiers modifiers;
+};
+struct ButtonPressed {
+  uint8_t button = 0;
+  uint32_t detail = 0;
+  ShellModifiers modifiers;
+};
+struct ButtonReleased {
+  uint8_t button = 0;
+  uint32_t detail = 0;
+  ShellModifiers modifiers;
+};
+struct WheelScrolled {
+  float dx = 0.0f;         // right positive
+  float dy = 0.0f;         // up positive
+  bool in_pixels = false;  // else lines
+  ShellModifiers modifiers;
+};
+struct PointerEntered {};
+struct PointerLeft {};
+struct FilesDropped {
+  std::vector<std::string> paths;
+  double x = 0.0;
+  double y = 0.0;
+};
+// A drag over the window: entered (true) or moved.
+struct DragOver {
+  double x = 0.0;
+  double y = 0.0;
+  bool entered = false;
+};
+struct DragLeft {};
+struct KeyInput {
+  std::string name;  // the key's text, or its standard name ("Enter", "ArrowUp", "Shift", ...)
+  ShellModifiers modifiers;
+  bool down = false;
+};
+struct FocusGained {};
+struct FocusLost {};
+using ShellEvent =
+    std::variant<PointerMoved, ButtonPressed, ButtonReleased, WheelScrolled, PointerEntered,
+                 PointerLeft, FilesDropped, DragOver, DragLeft, KeyInput, FocusGained, FocusLost>;
+
+enum class EventStatus : uint8_t { Captured, Ignored, AcceptCopy };
+
+struct SizeReport {
+  double logical_width = 0.0;
+  double logical_height = 0.0;
+  uint32_t pixel_width = 0;
+  uint32_t pixel_height = 0;
+  double scale = 1.0;
+};
+
+// The eight system cursors, in the editor's numbering.
+inline constexpr int CURSOR_COUNT = 8;
+
+// The shell's handle on one window, given to its handler.
+class WindowContext {
+ public:
+  virtual ~WindowContext() = default;
+  virtual double scale() const = 0;
+  virtual void request_redraw() = 0;
+  // A new logical size; the handler hears of it through `resized`.
+  virtual std::string resize(double logical_width, double logical_height) = 0;
+  virtual void set_cursor(uint8_t shape) = 0;
+  // A repeating timer calling the handler's `timer`.
+  virtual std::string start_timer(uint32_t period_ms) = 0;
+  virtual xcb_connection_t* connection() const = 0;
+  virtual xcb_window_t window() const = 0;
+};
+
+// Receives the window's callbacks; owned by the shell and dropped when the window closes.
+class WindowHandler {
+ public:
+  virtual ~WindowHandler() = default;
+  // Empty, or the error text of a failed draw.
+  virtual std::string draw() = 0;
+  virtual void damage() = 0;
+  virtual std::string resized(const SizeReport& report) = 0;
+  virtual EventStatus event(const ShellEvent& event) = 0;
+  virtual void timer() = 0;
+};
+
+using HandlerBuilder =
+    std::function<std::variant<std::unique_ptr<WindowHandler>, std::string>(WindowContext&)>;
+
+struct ChildWindowOptions {
+  uint64_t parent = 0;  // the host's X11 window
+  std::string title;
+  double logical_width = 0.0;
+  double logical_height = 0.0;
+  double scale = 1.0;         // window pixels per logical unit
+  bool shared_memory = true;  // false: the presenter never tries MIT-SHM
+};
+
+class ShellWindow {
+ public:
+  // Connects to the display named by DISPLAY, makes the child window, calls `build` once on this
+  // thread and maps the window. The builder's error, or the shell's, fails the opening.
+  static std::variant<std::unique_ptr<ShellWindow>, std::string> open_child(
+      const ChildWindowOptions& options, const HandlerBuilder& build);
+  ~ShellWindow();
+  ShellWindow(const ShellWindow&) = delete;
+  ShellWindow& operator=(const ShellWindow&) = delete;
+
+  // Drains the X events, runs the window timer when it is due and draws when a redraw was asked.
+  void dispatch();
+  void show();
+  void hide();
+  // A new logical size; the handler hears of it through `resized`. Empty or an error text.
+  std::string resize(double logical_width, double logical_height);
+  void request_redraw();
+  // Drops the handler and destroys the window; the display connection closes with the object.
+  void close();
+  bool closed() const noexcept;
+  // The display connection's descriptor, for the host's descriptor loop; -1 once closed.
+  int fd() const noexcept;
+  xcb_window_t window() const noexcept;
+  bool shared_memory() const noexcept;
+
+  class Impl;
+
+ private:
+  explicit ShellWindow(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace weftline_host_native

@@ -1,0 +1,74 @@
+// The embedded editor window: opened inside the host's X11 window, it owns the view, the canvas it
+// renders into and the presenter that copies the canvas to the screen. The plug-in keeps an
+// `EmbeddedWindow` to show, hide, zoom, badge, tick and close it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <variant>
+
+#include "weftline/editor.hpp"
+#include "weftline/shared_cell.hpp"
+#include "weftline_host_native/shell.hpp"
+#include "weftline_host_native/view.hpp"
+
+namespace weftline_host_native {
+
+using EditorCell = weftline::SharedCell<weftline::EditorState>;
+
+struct WindowDescription {
+  std::string title;        // "PolyZorbel"
+  float base_width = 0.0f;  // the faceplate in logical units
+  float base_height = 0.0f;
+  float zoom = 1.0f;
+  double scale = 1.0;           // the host's scale: window pixels per zoomed logical unit
+  bool key_passthrough = true;  // keys the editor does not want go back to the host
+  bool shared_memory = true;    // false: present through plain put-image only
+};
+
+class Inner;
+struct InnerCell;
+
+class EmbeddedWindow {
+ public:
+  // A handle on no window: every operation does nothing (as after the window closed).
+  EmbeddedWindow() = default;
+  EmbeddedWindow(std::unique_ptr<ShellWindow> shell, std::weak_ptr<InnerCell> inner);
+  EmbeddedWindow(EmbeddedWindow&&) noexcept;
+  EmbeddedWindow& operator=(EmbeddedWindow&&) noexcept;
+  ~EmbeddedWindow();  // closes the window
+
+  void show();
+  void hide();
+  // Drains the window's events and runs the view's timed work; asks for a redraw when needed.
+  void tick();
+  // Drains the window's events only (the host saw input waiting on the descriptor).
+  void dispatch();
+  void set_zoom(float zoom);
+  void set_badge(std::string text);
+
+  // The display connection's descriptor for the host's descriptor loop (-1 when closed).
+  int fd() const noexcept;
+  bool open() const noexcept;
+  // The current zoom, or none once the render state is gone.
+  std::optional<float> zoom() const;
+  const ShellWindow* shell() const noexcept { return shell_.get(); }
+
+ private:
+  std::unique_ptr<ShellWindow> shell_;
+  std::weak_ptr<InnerCell> inner_;
+};
+
+// Opens the editor in a child of `parent` (the host's X11 window id).
+std::variant<EmbeddedWindow, std::string> open_embedded(uint64_t parent,
+                                                        const WindowDescription& description,
+                                                        EditorCell editor, ViewBuilder view);
+
+// The builder step a shell runs with the new window's context: takes the editor and the view
+// builder out of this thread's hand-off slot. A shell that runs it on another thread finds the
+// slot empty and the opening fails.
+std::variant<std::unique_ptr<WindowHandler>, std::string> build_handler(
+    WindowContext& context, const WindowDescription& description);
+
+}  // namespace weftline_host_native

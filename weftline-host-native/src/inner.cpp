@@ -1,0 +1,106 @@
+// The render state of an open editor window and the handler of the shell's callbacks.
+#include "inner.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "weftline_host_native/clock.hpp"
+
+namespace weftline_host_native {
+
+Inner::Inner(std::unique_ptr<WindowView> view, EditorCell editor, Presenter presenter,
+             const WindowDescription& d, double window_scale)
+    : view(std::move(view)),
+      pixmap(1, 1),
+      editor(std::move(editor)),
+      presenter(std::move(presenter)),
+      base_width(d.base_width),
+      base_height(d.base_height),
+      zoom(d.zoom),
+      key_passthrough(d.key_passthrough) {
+  translator.rescale(double(zoom), window_scale);
+}
+
+std::string Inner::apply_scale(double scale) {
+  translator.rescale(double(zoom), scale);
+  view->set_scale(static_cast<float>(translator.physical_scale));
+  const auto [width, height] = view->canvas_size();
+  if (width <= 0 || height <= 0) {
+    // A faceplate without pixels is a defect of the product's tables, not of the host.
+    std::fprintf(stderr, "non-empty editor\n");
+    std::abort();
+  }
+  pixmap = weftline_core::Pixmap(width, height);
+  if (std::string error = presenter.resize(uint32_t(width), uint32_t(height)); !error.empty()) {
+    return error;
+  }
+  redraw = REDRAW_FULL;
+  return {};
+}
+
+std::string Inner::draw() {
+  std::span<const weftline_core::PixelRect> rects;
+  if (auto state = editor.write()) rects = view->render(*state, pixmap);
+  auto copied = presenter.present(pixmap, rects, redraw == REDRAW_FULL, redraw == REDRAW_PARTIAL);
+  if (auto* error = std::get_if<std::string>(&copied)) return std::move(*error);
+  // A full redraw stays pending until a whole copy got through.
+  if (std::get<bool>(copied) || redraw == REDRAW_PARTIAL) redraw = REDRAW_NONE;
+  return {};
+}
+
+void Inner::tick() {
+  const double now = clock_ms();
+  // Two timers (the host's and the window's) drive the view; it runs at most once per 8 ms.
+  if (ticked && now - last_tick_ms < 8.0) return;
+  ticked = true;
+  last_tick_ms = now;
+  if (auto state = editor.write()) view->tick(*state, now);
+}
+
+InnerCell::~InnerCell() {
+  // A gesture still in progress ends with the window, so the host sees its end.
+  if (auto state = inner.editor.write()) inner.view->cancel(*state);
+}
+
+void EditorWindow::request_redraw_if_needed(const Inner& inner) {
+  if (inner.wants_draw()) context_.request_redraw();
+}
+
+std::string EditorWindow::draw() {
+  InnerUse inner(*inner_);
+  if (!inner) {
+    pending_redraw_ = true;
+    return {};
+  }
+  return inner->draw();
+}
+
+void EditorWindow::damage() {
+  InnerUse inner(*inner_);
+  if (inner && inner->redraw == REDRAW_NONE) inner->redraw = REDRAW_PARTIAL;
+}
+
+std::string EditorWindow::resized(const SizeReport& report) {
+  InnerUse inner(*inner_);
+  if (!inner) {
+    pending_resize_ = report;
+    return {};
+  }
+  std::string error = inner->apply_scale(report.scale);
+  if (error.empty()) context_.request_redraw();
+  return error;
+}
+
+void EditorWindow::timer() {
+  InnerUse inner(*inner_);
+  if (!inner) return;
+  if (pending_resize_) {
+    const SizeReport report = *std::exchange(pending_resize_, std::nullopt);
+    inner->apply_scale(report.scale);  // an error here waits for the next report
+  }
+  if (std::exchange(pending_redraw_, false)) inner->redraw = REDRAW_FULL;
+  inner->tick();
+  request_redraw_if_needed(*inner);
+}
+
+}  // namespace weftline_host_native
