@@ -37,7 +37,8 @@ endfunction()
 # weftline_display_tests(<module target> [DEPS <targets>...])
 # Builds <module>_display_tests from tests/display/*.cpp: tests that need an X display. They carry
 # the CTest label "display" (ctest -L display) and fail, never skip, when no display is reachable;
-# scripts/test starts Xvfb for them.
+# scripts/test starts Xvfb for them. They hold the resource lock "x_display" so that no two run at
+# once: windows read back from the screen must not be covered by another test's window.
 function(weftline_display_tests target)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/display/*.cpp)
@@ -47,5 +48,6 @@ function(weftline_display_tests target)
   add_executable(${target}_display_tests ${tests})
   target_include_directories(${target}_display_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests/display)
   target_link_libraries(${target}_display_tests PRIVATE ${target} ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
-  gtest_discover_tests(${target}_display_tests DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 600 LABELS display)
+  gtest_discover_tests(${target}_display_tests DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 600 LABELS display
+                       RESOURCE_LOCK x_display)
 endfunction()
