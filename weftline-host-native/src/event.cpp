@@ -1,6 +1,7 @@
 // The handler's input path: keys the editor does not want go back to the host, everything else
-// becomes raw input for the view.
+// becomes raw input for the view, and the view's cursor for the pointer's place reaches the window.
 #include "inner.hpp"
+#include "weftline_host_native/clock.hpp"
 
 namespace weftline_host_native {
 
@@ -9,6 +10,18 @@ EventStatus EditorWindow::event(const ShellEvent& e) {
   if (!inner) return EventStatus::Ignored;
   if (std::holds_alternative<KeyInput>(e) && inner->key_passthrough && !inner->view->takes_text()) {
     return EventStatus::Ignored;
+  }
+  const double now = clock_ms();
+  const weftline_core::RawEvent input = inner->translator.translate(e, now);
+  if (input.kind != weftline_core::RawKind::Ignored) {
+    if (auto state = inner->editor.write()) {
+      inner->view->handle(*state, input, now);
+      const uint8_t shape = inner->view->cursor(*state);
+      if (shape != inner->cursor) {
+        inner->cursor = shape;
+        context_.set_cursor(shape);
+      }
+    }
   }
   request_redraw_if_needed(*inner);
   return std::holds_alternative<DragOver>(e) ? EventStatus::AcceptCopy : EventStatus::Captured;
