@@ -9,27 +9,9 @@
 #include <thread>
 #include <vector>
 
+#include "xcb_util.hpp"
+
 namespace weftline_host {
-namespace {
-
-template <class T>
-struct Reply {
-  explicit Reply(T* p) : p(p) {}
-  ~Reply() { std::free(p); }
-  Reply(const Reply&) = delete;
-  Reply& operator=(const Reply&) = delete;
-  T* operator->() const { return p; }
-  explicit operator bool() const { return p != nullptr; }
-  T* p;
-};
-
-xcb_atom_t atom(xcb_connection_t* c, const char* name) {
-  Reply<xcb_intern_atom_reply_t> r(
-      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr));
-  return r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
-}
-
-}  // namespace
 
 std::variant<std::unique_ptr<HostWindow>, std::string> HostWindow::open(uint32_t width,
                                                                         uint32_t height,
@@ -164,6 +146,10 @@ void HostWindow::sync() const {
 
 void HostWindow::pump() {
   while (xcb_generic_event_t* e = xcb_poll_for_event(c_)) {
+    if (drag_event(*e)) {
+      std::free(e);
+      continue;
+    }
     switch (e->response_type & 0x7f) {
       case XCB_KEY_PRESS:
         ++keys_received;

@@ -67,8 +67,8 @@ void AudioOut::resize(uint32_t frames) {
   }
 }
 
-std::variant<std::unique_ptr<Plugin>, std::string> Plugin::create(const Library& library, Host& host,
-                                                                  const char* id) {
+std::variant<std::unique_ptr<Plugin>, std::string> Plugin::create(const Library& library,
+                                                                  Host& host, const char* id) {
   const clap_plugin_factory_t* factory = library.factory();
   if (!factory) return library.path() + " offers no plug-in factory";
   if (!id) {
@@ -118,7 +118,8 @@ void Plugin::stop_processing() {
 void Plugin::reset() { plugin_->reset(plugin_); }
 
 clap_process_status Plugin::process(uint32_t frames, const clap_input_events_t* in, AudioOut* out,
-                                    OutputEvents* captured, const std::optional<Transport>& transport,
+                                    OutputEvents* captured,
+                                    const std::optional<Transport>& transport,
                                     const clap_audio_buffer_t* input) {
   static const clap_input_events_t EMPTY_IN{
       nullptr, [](const clap_input_events_t*) -> uint32_t { return 0; },
@@ -126,7 +127,8 @@ clap_process_status Plugin::process(uint32_t frames, const clap_input_events_t* 
   OutputEvents discard;
   clap_event_transport_t t{};
   if (transport) {
-    t.header = {sizeof(clap_event_transport_t), 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_TRANSPORT, 0};
+    t.header = {sizeof(clap_event_transport_t), 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_TRANSPORT,
+                0};
     t.flags = transport->flags;
     t.tempo = transport->tempo;
     t.tsig_num = 4;
@@ -165,10 +167,12 @@ std::optional<double> Plugin::param_value(clap_id id) const {
   return value;
 }
 
-std::optional<std::string> Plugin::value_to_text(clap_id id, double value, uint32_t capacity) const {
+std::optional<std::string> Plugin::value_to_text(clap_id id, double value,
+                                                 uint32_t capacity) const {
   const auto* params = extension<clap_plugin_params_t>(CLAP_EXT_PARAMS);
   std::vector<char> buffer(std::max<uint32_t>(capacity, 1), '\x7f');
-  if (!params || !params->value_to_text(plugin_, id, value, buffer.data(), capacity)) return std::nullopt;
+  if (!params || !params->value_to_text(plugin_, id, value, buffer.data(), capacity))
+    return std::nullopt;
   return std::string(buffer.data());
 }
 
@@ -198,7 +202,8 @@ std::optional<std::vector<uint8_t>> Plugin::save_state() const {
   const auto* state = extension<clap_plugin_state_t>(CLAP_EXT_STATE);
   if (!state) return std::nullopt;
   std::vector<uint8_t> bytes;
-  clap_ostream_t stream{&bytes, [](const clap_ostream_t* s, const void* data, uint64_t size) -> int64_t {
+  clap_ostream_t stream{&bytes,
+                        [](const clap_ostream_t* s, const void* data, uint64_t size) -> int64_t {
                           auto* out = static_cast<std::vector<uint8_t>*>(s->ctx);
                           const auto* p = static_cast<const uint8_t*>(data);
                           out->insert(out->end(), p, p + size);

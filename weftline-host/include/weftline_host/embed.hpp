@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "weftline_clap/abi.hpp"
 #include "weftline_core/raster.hpp"
@@ -55,18 +56,34 @@ class HostWindow {
   // Waits until the server has handled everything sent so far.
   void sync() const;
 
-  // Drains this window's own events: keys reaching it and a close request.
+  // ---- files dragged out of this window and dropped on `target` (XDND, as a file manager) ----
+  enum class Drop : uint8_t { None, Offered, Dropped, Finished, Refused };
+  // Offers the files over `target` at (x, y) inside this window. `pump` carries the drag on: the
+  // drop once the target accepts a copy, the "text/uri-list" when the target asks for it, until
+  // the target says it finished (`drop` becomes Finished) or turned the files down (Refused).
+  void drop_files(xcb_window_t target, int32_t x, int32_t y, std::vector<std::string> paths);
+  Drop drop = Drop::None;
+
+  // Drains this window's own events: keys reaching it, a close request and the drag's replies.
   void pump();
   int keys_received = 0;
   bool close_requested = false;
 
  private:
   HostWindow() = default;
+  // Answers for the drag in progress; false when `e` is none of its messages.
+  bool drag_event(const xcb_generic_event_t& e);
+  void send_xdnd(xcb_window_t to, const char* type, uint32_t d1, uint32_t d2, uint32_t d3,
+                 uint32_t d4);
+
   xcb_connection_t* c_ = nullptr;
   xcb_window_t root_ = 0;
   xcb_window_t window_ = 0;
   xcb_atom_t delete_atom_ = 0;
   xcb_atom_t protocols_atom_ = 0;
+  // the drag in progress
+  xcb_window_t drop_target_ = 0;
+  std::string drop_list_;  // the files as a "text/uri-list"
 };
 
 // The host's main thread: fires the registered timers at their periods and hands ready
