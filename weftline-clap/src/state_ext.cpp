@@ -34,8 +34,7 @@ std::optional<std::vector<uint8_t>> read_all(const clap_istream_t& stream) {
     const int64_t n = stream.read(&stream, chunk, sizeof chunk);
     if (n < 0) return std::nullopt;
     if (n == 0) return bytes;
-    bytes.insert(bytes.end(), chunk,
-                 chunk + std::min<std::size_t>(static_cast<std::size_t>(n), sizeof chunk));
+    bytes.insert(bytes.end(), chunk, chunk + std::min<std::size_t>(static_cast<std::size_t>(n), sizeof chunk));
   }
 }
 

@@ -22,8 +22,8 @@ AnyEvent AnyEvent::from(const clap_event_header_t* event) {
 
 EventList& EventList::note_on(uint64_t time, int16_t key, double velocity, int16_t channel,
                               int16_t port, int32_t note_id) {
-  clap_event_note_t e{
-      header(sizeof(clap_event_note_t), CLAP_EVENT_NOTE_ON), note_id, port, channel, key, velocity};
+  clap_event_note_t e{header(sizeof(clap_event_note_t), CLAP_EVENT_NOTE_ON), note_id, port, channel, key,
+                      velocity};
   return raw(time, e.header);
 }
 
@@ -35,37 +35,25 @@ EventList& EventList::raw(uint64_t time, const clap_event_header_t& event) {
 
 EventList& EventList::note_off(uint64_t time, int16_t key, double velocity, int16_t channel,
                                int16_t port, int32_t note_id) {
-  clap_event_note_t e{header(sizeof(clap_event_note_t), CLAP_EVENT_NOTE_OFF),
-                      note_id,
-                      port,
-                      channel,
-                      key,
-                      velocity};
+  clap_event_note_t e{header(sizeof(clap_event_note_t), CLAP_EVENT_NOTE_OFF), note_id, port, channel,
+                      key, velocity};
   return raw(time, e.header);
 }
 
 EventList& EventList::choke(uint64_t time, int16_t key, int16_t channel, int16_t port) {
-  clap_event_note_t e{
-      header(sizeof(clap_event_note_t), CLAP_EVENT_NOTE_CHOKE), -1, port, channel, key, 0.0};
+  clap_event_note_t e{header(sizeof(clap_event_note_t), CLAP_EVENT_NOTE_CHOKE), -1, port, channel, key,
+                      0.0};
   return raw(time, e.header);
 }
 
-EventList& EventList::midi(uint64_t time, uint8_t status, uint8_t data1, uint8_t data2,
-                           uint16_t port) {
-  clap_event_midi_t e{
-      header(sizeof(clap_event_midi_t), CLAP_EVENT_MIDI), port, {status, data1, data2}};
+EventList& EventList::midi(uint64_t time, uint8_t status, uint8_t data1, uint8_t data2, uint16_t port) {
+  clap_event_midi_t e{header(sizeof(clap_event_midi_t), CLAP_EVENT_MIDI), port, {status, data1, data2}};
   return raw(time, e.header);
 }
 
 EventList& EventList::param(uint64_t time, clap_id id, double value) {
   clap_event_param_value_t e{header(sizeof(clap_event_param_value_t), CLAP_EVENT_PARAM_VALUE),
-                             id,
-                             nullptr,
-                             -1,
-                             -1,
-                             -1,
-                             -1,
-                             value};
+                             id, nullptr, -1, -1, -1, -1, value};
   return raw(time, e.header);
 }
 

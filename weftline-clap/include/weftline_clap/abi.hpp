@@ -52,8 +52,8 @@ struct clap_process;
 
 typedef struct clap_plugin_factory {
   uint32_t (*get_plugin_count)(const struct clap_plugin_factory* factory);
-  const clap_plugin_descriptor_t* (*get_plugin_descriptor)(
-      const struct clap_plugin_factory* factory, uint32_t index);
+  const clap_plugin_descriptor_t* (*get_plugin_descriptor)(const struct clap_plugin_factory* factory,
+                                                           uint32_t index);
   const struct clap_plugin* (*create_plugin)(const struct clap_plugin_factory* factory,
                                              const struct clap_host* host, const char* plugin_id);
 } clap_plugin_factory_t;
@@ -71,8 +71,7 @@ typedef struct clap_plugin {
   bool (*start_processing)(const struct clap_plugin* plugin);
   void (*stop_processing)(const struct clap_plugin* plugin);
   void (*reset)(const struct clap_plugin* plugin);
-  clap_process_status (*process)(const struct clap_plugin* plugin,
-                                 const struct clap_process* process);
+  clap_process_status (*process)(const struct clap_plugin* plugin, const struct clap_process* process);
   const void* (*get_extension)(const struct clap_plugin* plugin, const char* id);
   void (*on_main_thread)(const struct clap_plugin* plugin);
 } clap_plugin_t;
@@ -230,11 +229,10 @@ typedef struct clap_param_info {
 
 typedef struct clap_plugin_params {
   uint32_t (*count)(const clap_plugin_t* plugin);
-  bool (*get_info)(const clap_plugin_t* plugin, uint32_t param_index,
-                   clap_param_info_t* param_info);
+  bool (*get_info)(const clap_plugin_t* plugin, uint32_t param_index, clap_param_info_t* param_info);
   bool (*get_value)(const clap_plugin_t* plugin, clap_id param_id, double* out_value);
-  bool (*value_to_text)(const clap_plugin_t* plugin, clap_id param_id, double value,
-                        char* out_buffer, uint32_t out_buffer_capacity);
+  bool (*value_to_text)(const clap_plugin_t* plugin, clap_id param_id, double value, char* out_buffer,
+                        uint32_t out_buffer_capacity);
   bool (*text_to_value)(const clap_plugin_t* plugin, clap_id param_id, const char* param_value_text,
                         double* out_value);
   void (*flush)(const clap_plugin_t* plugin, const clap_input_events_t* in,
@@ -273,8 +271,7 @@ typedef struct clap_audio_port_info {
 
 typedef struct clap_plugin_audio_ports {
   uint32_t (*count)(const clap_plugin_t* plugin, bool is_input);
-  bool (*get)(const clap_plugin_t* plugin, uint32_t index, bool is_input,
-              clap_audio_port_info_t* info);
+  bool (*get)(const clap_plugin_t* plugin, uint32_t index, bool is_input, clap_audio_port_info_t* info);
 } clap_plugin_audio_ports_t;
 
 typedef struct clap_note_port_info {
@@ -286,8 +283,7 @@ typedef struct clap_note_port_info {
 
 typedef struct clap_plugin_note_ports {
   uint32_t (*count)(const clap_plugin_t* plugin, bool is_input);
-  bool (*get)(const clap_plugin_t* plugin, uint32_t index, bool is_input,
-              clap_note_port_info_t* info);
+  bool (*get)(const clap_plugin_t* plugin, uint32_t index, bool is_input, clap_note_port_info_t* info);
 } clap_plugin_note_ports_t;
 
 typedef struct clap_plugin_latency {
@@ -343,16 +339,6 @@ typedef struct clap_plugin_gui {
   bool (*show)(const clap_plugin_t* plugin);
   bool (*hide)(const clap_plugin_t* plugin);
 } clap_plugin_gui_t;
-
-typedef struct clap_plugin_posix_fd_support {
-  void (*on_fd)(const clap_plugin_t* plugin, int fd, uint32_t flags);
-} clap_plugin_posix_fd_support_t;
-
-typedef struct clap_host_posix_fd_support {
-  bool (*register_fd)(const clap_host_t* host, int fd, uint32_t flags);
-  bool (*modify_fd)(const clap_host_t* host, int fd, uint32_t flags);
-  bool (*unregister_fd)(const clap_host_t* host, int fd);
-} clap_host_posix_fd_support_t;
 
 typedef struct clap_host_gui {
   void (*resize_hints_changed)(const clap_host_t* host);
@@ -633,12 +619,6 @@ enum : uint32_t {
 };
 
 enum : uint32_t {
-  CLAP_POSIX_FD_READ = 1,
-  CLAP_POSIX_FD_WRITE = 2,
-  CLAP_POSIX_FD_ERROR = 4,
-};
-
-enum : uint32_t {
   CLAP_NOTE_PORTS_RESCAN_ALL = 1,
   CLAP_NOTE_PORTS_RESCAN_NAMES = 2,
 };
@@ -661,7 +641,6 @@ inline constexpr const char CLAP_EXT_STATE[] = "clap.state";
 inline constexpr const char CLAP_EXT_GUI[] = "clap.gui";
 inline constexpr const char CLAP_EXT_TIMER_SUPPORT[] = "clap.timer-support";
 inline constexpr const char CLAP_EXT_LOG[] = "clap.log";
-inline constexpr const char CLAP_EXT_POSIX_FD_SUPPORT[] = "clap.posix-fd-support";
 inline constexpr const char CLAP_EXT_AUDIO_PORTS[] = "clap.audio-ports";
 inline constexpr const char CLAP_EXT_NOTE_PORTS[] = "clap.note-ports";
 inline constexpr const char CLAP_EXT_LATENCY[] = "clap.latency";
@@ -707,8 +686,7 @@ enum : uint32_t {
 
 // ---- layout checks (sizes and offsets of the published x86-64 ABI) ----
 
-#define WEFTLINE_ABI_AT(type, field, offset) \
-  static_assert(offsetof(type, field) == (offset), #type "." #field)
+#define WEFTLINE_ABI_AT(type, field, offset) static_assert(offsetof(type, field) == (offset), #type "." #field)
 
 static_assert(sizeof(clap_version_t) == 12);
 WEFTLINE_ABI_AT(clap_version_t, minor, 4);
@@ -913,11 +891,6 @@ static_assert(sizeof(clap_plugin_timer_support_t) == 8);
 static_assert(sizeof(clap_host_timer_support_t) == 16);
 WEFTLINE_ABI_AT(clap_host_timer_support_t, unregister_timer, 8);
 static_assert(sizeof(clap_host_log_t) == 8);
-
-static_assert(sizeof(clap_plugin_posix_fd_support_t) == 8);
-static_assert(sizeof(clap_host_posix_fd_support_t) == 24);
-WEFTLINE_ABI_AT(clap_host_posix_fd_support_t, modify_fd, 8);
-WEFTLINE_ABI_AT(clap_host_posix_fd_support_t, unregister_fd, 16);
 
 static_assert(sizeof(clap_plugin_audio_ports_t) == 16);
 WEFTLINE_ABI_AT(clap_plugin_audio_ports_t, get, 8);
