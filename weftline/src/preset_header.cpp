@@ -1,6 +1,8 @@
 // Reading a preset's name, category, author and comment lines without its values.
 #include "weftline/preset_header.hpp"
 
+#include <algorithm>
+
 #include "weftline_model/message.hpp"
 #include "weftline_model/preset.hpp"
 #include "weftline_model/preset_lines.hpp"
@@ -13,7 +15,12 @@ Result<PresetHeader> read_preset_header(std::string_view text) {
   bool named = false;
   bool in_values = false;
   std::size_t number = 0;
-  for (const std::string_view line : weftline_model::split_lines(text)) {
+  // Lines are taken one at a time so that reading stops where the descriptive lines end.
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    std::string_view line = text.substr(start, end - start);
+    start = end + 1;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     ++number;
     const std::string_view part = weftline_model::comment_free(line);
     if (part.empty()) continue;
@@ -35,6 +42,7 @@ Result<PresetHeader> read_preset_header(std::string_view text) {
     }
     if (key.size() >= 2 && key.front() == 'p' && weftline_model::parse_u32(key.substr(1))) {
       // The values follow the descriptive lines; past them only a late name line matters.
+      if (named) break;
       in_values = true;
       continue;
     }

@@ -17,9 +17,9 @@ struct PresetHeader {
   std::optional<std::string> comment;
 };
 
-// Reads the lines before the first value line, and the name line wherever it stands. Those lines
-// fail as the preset reader fails them (same messages); value lines are not read, so a fault in
-// one shows only when the preset is loaded.
+// Reads the lines before the first value line, and a name line after the values only when none
+// came before them (reading stops there). Those lines fail as the preset reader fails them (same
+// messages); value lines are not read, so a fault in one shows only when the preset is loaded.
 Result<PresetHeader> read_preset_header(std::string_view text);
 
 }  // namespace weftline
