@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <sstream>
 #include <stdexcept>
@@ -171,11 +172,16 @@ void BasicPathBank<T>::retarget(OscState<T>& osc, IncrementTarget& target, int l
 // lane's ticks only move the smoothers and keep the settings, and the lane's next full tick first
 // takes those settings as the skipped tick would have (without moving the smoothers again).
 template <class T>
-void BasicPathBank<T>::control_idle(int lane, const LaneInput& input) noexcept {
+bool BasicPathBank<T>::control_idle(int lane, const LaneInput& input) noexcept {
   LaneControl& c = lanes_[lane];
+  const CutoffSmoother high = c.filters.high, low = c.filters.low;
   c.filters.move(filter_settings(input));
+  const bool at_rest = c.has_pending &&
+                       std::memcmp(&high, &c.filters.high, sizeof(CutoffSmoother)) == 0 &&
+                       std::memcmp(&low, &c.filters.low, sizeof(CutoffSmoother)) == 0;
   c.pending = input;
   c.has_pending = true;
+  return at_rest;
 }
 
 template <class T>

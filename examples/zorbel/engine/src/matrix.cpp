@@ -106,6 +106,13 @@ bool Matrix::shapes_envelope() const noexcept {
   return false;
 }
 
+bool Matrix::reads(uint8_t s) const noexcept {
+  for (const Slot& slot : slots) {
+    if (slot.on && (slot.source == s || slot.scale_by == s)) return true;
+  }
+  return false;
+}
+
 const DestValues& Smoothers::tick(const DestValues& targets) noexcept {
   // Every destination through the slow stage in one straight loop (it vectorises), then the
   // pitches through their two fast stages instead.

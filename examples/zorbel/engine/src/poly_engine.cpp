@@ -4,10 +4,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <type_traits>
 #include <variant>
 
 namespace zorbel_engine {
 namespace {
+
+// Voices at rest are recognised by comparing their bytes before and after a tick.
+static_assert(std::is_trivially_copyable_v<ZorbelVoice> && std::is_trivially_copyable_v<Smoothers>);
 
 std::array<PathBank, BANKS> make_banks(double rate) {
   return {PathBank(rate), PathBank(rate), PathBank(rate), PathBank(rate), PathBank(rate)};
@@ -70,6 +75,8 @@ void PolyEngine::reset() noexcept {
   for (SourceValues& s : last_sources_) s.fill(0.0);
   control_countdown_ = 0;
   gate_frames_ = 2;
+  at_rest_.fill(false);
+  ++inputs_generation_;
   mix_mono_ = mix_left_ = mix_right_ = 0.0;
   chain_.reset();
 }
@@ -87,6 +94,7 @@ void PolyEngine::set_param(uint32_t index, float value) noexcept {
   // The shell clamps every value to its row; a non-finite one can only come from a broken
   // caller and would poison the mix, so the previous setting stays.
   if (!std::isfinite(value)) return;
+  ++inputs_generation_;
   if (apply_panel(panel_, index, value)) return;
   if (chain_.set_param(index, value)) return;
   switch (index) {
@@ -111,6 +119,7 @@ void PolyEngine::set_param(uint32_t index, float value) noexcept {
 void PolyEngine::note(const weftline_bridge::NoteEvent& event) noexcept {
   using namespace weftline_bridge;
   gate_frames_ = 2;
+  ++inputs_generation_;
   if (const auto* on = std::get_if<NoteOn>(&event)) {
     if (on->key < 128) note_on(on->key, on->velocity);
   } else if (const auto* off = std::get_if<NoteOff>(&event)) {
@@ -300,14 +309,35 @@ void PolyEngine::control_tick() noexcept {
 
   if (panel_.repeat_on && repeat_.repeat_fired) {
     for (int v = 0; v < VOICES; ++v) table_.sources[v][source::SAMPLE_HOLD] = alloc_.draw_sample_hold(v);
+    ++inputs_generation_;
   }
 
   const double lfo = lfo_.tick(panel_.vibrato_speed + shared_mod[dest::VIBRATO_SPEED]);
   const bool shapes = matrix_.shapes_envelope();
   const VoiceContext ctx{lfo, repeat_.repeat_gate, repeat_.repeat_fired};
 
+  // A silent voice in a sleeping bank with the same inputs as at the last tick: when its last
+  // tick left it exactly as it was, so would this one. Its chorus wave stands still with its
+  // bank, and an ungated voice does not follow the repeat clock; the LFO moves every tick, so
+  // voices that read it never rest.
+  const bool steady = rest_allowed_ && inputs_generation_ == tick_generation_ && !reads_lfo();
+  tick_generation_ = inputs_generation_;
+  std::array<bool, VOICES> skipped{}, unchanged{};
+
   for (int v = 0; v < VOICES; ++v) {
     ZorbelVoice& voice = table_.voice[v];
+    const bool quiet = steady && voice.bank_idle() && !voice.gate() && !voice.gate_rise();
+    if (quiet && at_rest_[v]) {
+      last_sources_[v][source::LFO] = lfo;
+      skipped[v] = true;
+      continue;
+    }
+    std::array<unsigned char, sizeof(ZorbelVoice)> voice_before;
+    std::array<unsigned char, sizeof(Smoothers)> smoothers_before;
+    if (quiet) {
+      std::memcpy(voice_before.data(), &voice, sizeof(ZorbelVoice));
+      std::memcpy(smoothers_before.data(), &smoothers_[v], sizeof(Smoothers));
+    }
     const double voice_index = v / 19.0;
     const double chorus = chorus_lfo(v);
 
@@ -342,19 +372,27 @@ void PolyEngine::control_tick() noexcept {
       smoothers_[v].tick(targets);
     }
     lane_inputs_[v] = voice.apply(ctx, smoothers_[v].out, snapped, panel_);
+    unchanged[v] = quiet && std::memcmp(voice_before.data(), &voice, sizeof(ZorbelVoice)) == 0 &&
+                   std::memcmp(smoothers_before.data(), &smoothers_[v], sizeof(Smoothers)) == 0;
   }
 
   track_bank_idle();
   // Banks that stay asleep until the next tick only keep their lanes' settings.
   for (int v = 0; v < VOICES; ++v) {
     PathBank& bank = banks_[v / LANES];
-    if (table_.voice[v].bank_idle()) {
-      bank.control_idle(v % LANES, lane_inputs_[v]);
-    } else {
+    if (!table_.voice[v].bank_idle()) {
+      at_rest_[v] = false;
       bank.control(v % LANES, lane_inputs_[v]);
+    } else if (!skipped[v]) {  // a skipped voice's lane already holds this input
+      at_rest_[v] = bank.control_idle(v % LANES, lane_inputs_[v]) && unchanged[v];
     }
   }
   align_chorus_phases();
+}
+
+bool PolyEngine::reads_lfo() const noexcept {
+  return panel_.vibrato || panel_.delay_vibrato || panel_.cutoff_vibrato ||
+         matrix_.reads(source::LFO);
 }
 
 void PolyEngine::track_bank_idle() noexcept {

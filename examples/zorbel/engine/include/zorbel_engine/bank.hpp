@@ -122,8 +122,10 @@ class BasicPathBank {
                double cutoff_vib_oct, double env, double amp) noexcept;  // audio thread
   void control(int lane, const LaneInput& input) noexcept;               // audio thread
   // The same for a lane of a bank that will not render before its next control(): cheaper, and
-  // the bank renders after that control() exactly as if every tick had been a control().
-  void control_idle(int lane, const LaneInput& input) noexcept;  // audio thread
+  // the bank renders after that control() exactly as if every tick had been a control(). True
+  // when the call changed nothing: the previous call had the same input (the caller knows that)
+  // and the cutoff smoothers have arrived, so further calls with that input may be left out.
+  bool control_idle(int lane, const LaneInput& input) noexcept;  // audio thread
 
   // One host sample of every lane (a block of one frame).
   T render() noexcept;  // audio thread

@@ -111,6 +111,8 @@ struct Matrix {
   DestValues evaluate_shared(const SourceValues& sources) const noexcept;
   // Some active slot reshapes the envelope times.
   bool shapes_envelope() const noexcept;
+  // Some switched-on slot reads `s`, as its source or to scale by.
+  bool reads(uint8_t s) const noexcept;
 };
 
 // Control-rate smoothing of the matrix outputs: pitches through two fast stages, the rest through

@@ -48,6 +48,9 @@ class PolyEngine final : public weftline_bridge::Engine {
   // The widest instruction set the banks may use (as far as the CPU has it); every level renders
   // the same samples. Tools and tests compare them.
   void set_simd(Simd level) noexcept;
+  // Whether silent voices whose control ticks have come to rest skip them (on by default). Both
+  // settings render the same samples; tests compare them.
+  void set_rest(bool allowed) noexcept { rest_allowed_ = allowed; }
 
   // Views for tools and tests.
   const Allocation& allocation() const noexcept { return alloc_; }
@@ -66,6 +69,7 @@ class PolyEngine final : public weftline_bridge::Engine {
   uint64_t control_ticks() const noexcept { return control_ticks_; }
   uint32_t control_countdown() const noexcept { return control_countdown_; }
   bool bank_running(int b) const noexcept { return !table_.voice[b * LANES].bank_idle(); }
+  bool at_rest(int v) const noexcept { return at_rest_[v]; }
 
  private:
   void note_on(uint8_t key, float velocity) noexcept;
@@ -75,6 +79,7 @@ class PolyEngine final : public weftline_bridge::Engine {
   void render_chunk(double* left, double* right, double* mono, int frames) noexcept;
   void render_run(double* left, double* right, double* mono, int frames) noexcept;
   void control_tick() noexcept;
+  bool reads_lfo() const noexcept;
   void track_bank_idle() noexcept;
   void align_chorus_phases() noexcept;
   double chorus_lfo(int v) const noexcept;
@@ -94,6 +99,13 @@ class PolyEngine final : public weftline_bridge::Engine {
   std::array<Smoothers, VOICES> smoothers_{};
   std::array<PathBank, BANKS> banks_;
   std::array<LaneInput, VOICES> lane_inputs_;  // what each lane gets at a tick (kept, not rebuilt)
+
+  // Voices at rest: silent, in a sleeping bank, and their last tick changed nothing. While nothing
+  // they read changes (no event, no parameter, no LFO reading), their ticks are left out.
+  uint64_t inputs_generation_ = 0;  // counts the events and parameters that ticks read
+  uint64_t tick_generation_ = 0;    // inputs_generation_ at the last tick
+  std::array<bool, VOICES> at_rest_{};
+  bool rest_allowed_ = true;
 
   // shared modulators
   VibratoLfo lfo_;

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace zorbel_engine {
 
@@ -41,7 +42,7 @@ struct RcEnvelope {
         const double d = std::fmin(1.0, std::fmax(0.0, p.decay));
         if (d < 1.0 && level != 0.0) {
           const double tau = l * 0.15 / ((1.0 - d) * (1.0 - d) * (1.0 - d));
-          level = std::exp(-dt / tau) * level;
+          level = flushed(std::exp(-dt / tau) * level);
         }
         break;
       }
@@ -50,7 +51,7 @@ struct RcEnvelope {
         // be the same zero. Most voices sit here, and skip the exp.
         if (level != 0.0) {
           const double tau = p.sustain ? l * 0.3 : 0.01;
-          level = std::exp(-dt / tau) * level;
+          level = flushed(std::exp(-dt / tau) * level);
         }
         break;
       }
@@ -58,6 +59,13 @@ struct RcEnvelope {
   }
 
  private:
+  // A decay reaches zero where the subnormal doubles start, as it does under the audio thread's
+  // flush-to-zero mode (and would otherwise stop at the smallest subnormal, whose product with the
+  // factor rounds back to itself, and never fall silent).
+  static double flushed(double x) noexcept {
+    return x < std::numeric_limits<double>::min() ? 0.0 : x;
+  }
+
   // Charging toward 1.5 with time constant T / ln 3 crosses 1 after exactly T (from 0).
   void attack_step(double l, double attack) noexcept {
     const double t = attack < 0.0 ? 0.002 : 0.002 * std::pow(500.0, std::fmin(attack, 1.0));
