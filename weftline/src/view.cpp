@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "weftline/dropdown.hpp"
 #include "weftline/live_widgets.hpp"
 #include "weftline_core/defect.hpp"
 #include "weftline_core/widget_factory.hpp"
@@ -17,7 +18,8 @@ using weftline_core::RawEvent;
 using weftline_core::RawKind;
 using Tag = weftline_core::ControlKind::Tag;
 
-// One widget per control: the state's factory, the live displays, the standard widget.
+// One widget per control: the state's factory, the dropdown field, the live displays, the
+// standard widget.
 std::vector<weftline_core::WidgetPtr> widgets_for(
     const SharedCell<EditorState>& shared, const EditorState& state,
     weftline_core::SkinCache& skins,
@@ -41,6 +43,16 @@ std::vector<weftline_core::WidgetPtr> widgets_for(
         widgets.push_back(registered(
             control.id, std::make_shared<LiveMeter>(control.id, state.live().meter_style)));
         break;
+      case Tag::Dropdown: {
+        const auto params = state.controller().binding(control.id).params();
+        if (params.empty()) {
+          widgets.push_back(weftline_core::widget_for(control, skins));
+        } else {
+          widgets.push_back(std::make_unique<DropDownField>(
+              dropdown::labels_of(state.model().specs()[params.front()])));
+        }
+        break;
+      }
       case Tag::Canvas:
         weftline_core::defect(weftline_model::fill(
             "control \"{}\" has nothing to paint it: give it a widget with EditorState::set_widget",

@@ -30,12 +30,13 @@ inline constexpr ControlId BUTTON{3};     // opens the test panel; shows Power
 inline constexpr ControlId METER{4};
 inline constexpr ControlId TAB_0{5};
 inline constexpr ControlId TAB_1{6};
+inline constexpr ControlId MODE{7};  // a dropdown over Mode
 
 inline const std::array<weftline_core::Raster, 3> FX_PAGES{};
 inline const std::array<weftline_core::PageGroup, 1> GROUPS = {
     weftline_core::PageGroup{"fx", FX_PAGES, {400, 270, 260, 130}},
 };
-inline const std::array<Control, 7> CONTROLS = {
+inline const std::array<Control, 8> CONTROLS = {
     Control{{10, 10, 30, 30}, "level", nullptr, ControlKind::of(Tag::Knob), KNOB, {}},
     Control{{806, 412, 30, 30}, "gain", nullptr, ControlKind::of(Tag::Knob), EDGE_KNOB, {}},
     Control{{100, 10, 17, 35}, "power", nullptr, ControlKind::of(Tag::Toggle), TOGGLE, {}},
@@ -43,9 +44,31 @@ inline const std::array<Control, 7> CONTROLS = {
     Control{{810, 200, 16, 130}, "level", nullptr, ControlKind::of(Tag::Meter), METER, {}},
     Control{{400, 271, 82, 14}, "fx_0", nullptr, ControlKind::tab(0, "fx"), TAB_0, {}},
     Control{{490, 271, 82, 14}, "fx_1", nullptr, ControlKind::tab(1, "fx"), TAB_1, {}},
+    Control{{200, 300, 90, 18}, "mode", nullptr, ControlKind::of(Tag::Dropdown), MODE, {}},
 };
 inline const weftline_core::Layout LAYOUT{CONTROLS, GROUPS, 842, 448};
 inline const weftline_core::Raster NO_PICTURE{};
+
+// A dropdown's binding as far as drawing goes: the choice as a position among the labels.
+class ChoiceBinding final : public weftline_model::Binding {
+ public:
+  explicit ChoiceBinding(uint32_t param) : params_{param} {}
+  std::span<const uint32_t> params() const override { return params_; }
+  weftline_core::ControlState display(const weftline_model::Model& model) const override {
+    const weftline_model::ParamSpec& spec = model.specs()[params_[0]];
+    weftline_core::ControlState s;
+    s.value = spec.normalize(model.value(params_[0]));
+    s.steps = static_cast<uint16_t>(spec.labels().size());
+    return s;
+  }
+  weftline_model::Status attach(const Control&, std::span<const weftline_model::ParamSpec>,
+                                const weftline_core::Layout&) override {
+    return {};
+  }
+
+ private:
+  std::array<uint32_t, 1> params_;
+};
 
 inline std::vector<std::unique_ptr<weftline_model::Binding>> bindings() {
   std::vector<std::unique_ptr<weftline_model::Binding>> b;
@@ -56,6 +79,7 @@ inline std::vector<std::unique_ptr<weftline_model::Binding>> bindings() {
   b.push_back(std::make_unique<weftline_model::Unbound>());
   b.push_back(std::make_unique<weftline_model::TabButton>());
   b.push_back(std::make_unique<weftline_model::TabButton>());
+  b.push_back(std::make_unique<ChoiceBinding>(2));
   return b;
 }
 

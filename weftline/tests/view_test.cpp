@@ -188,6 +188,25 @@ TEST_F(ViewTest, PanelsDrawWithTheStatesThemeAndHideWhatIsUnderThem) {
   EXPECT_EQ(weftline_core::pixel_red(at), 10u);
 }
 
+TEST_F(ViewTest, ADropdownShowsItsChoiceLabel) {
+  // Each choice draws differently, and only inside the control.
+  std::vector<weftline_core::Pixmap> frames;
+  for (const float choice : {0.0f, 1.0f, 2.0f}) {
+    state().handle_host(weftline_model::HostValue{2, choice});
+    const std::vector<PixelRect> painted = render();
+    if (choice > 0) {
+      EXPECT_EQ(painted, std::vector<PixelRect>{pixels(MODE)});
+    }
+    frames.push_back(frame.clone());
+  }
+  for (std::size_t a = 0; a < frames.size(); ++a) {
+    for (std::size_t b = a + 1; b < frames.size(); ++b) {
+      EXPECT_GT(changed_outside(frames[a], frames[b], {}), 0) << a << " vs " << b;
+      EXPECT_EQ(changed_outside(frames[a], frames[b], {pixels(MODE)}), 0);
+    }
+  }
+}
+
 TEST_F(ViewTest, CancelEndsADragAsOneGesture) {
   const auto [x, y] = centre(KNOB);
   input(RawEvent::press(0, x, y));
