@@ -26,7 +26,8 @@ constexpr float TEXT_X = 6.0f;         // cell and heading text inset
 constexpr float FINE = 0.1f;           // drag factor with Shift held
 constexpr float BOX = 10.0f;           // toggle box side
 constexpr float BAR_H = 2.0f;          // value bar height
-constexpr float BAR_BOTTOM = 3.0f;     // value bar distance from the cell's bottom
+constexpr float BAR_START = 0.5f;      // value bar start, as a share of the cell's width
+constexpr float BAR_GAP = 4.0f;        // between a value's number and its bar
 constexpr float CHEVRON_X = 9.0f;      // chevron centre from the cell's right edge
 constexpr float CHEVRON_HALF = 3.0f;   // chevron half width
 constexpr float CHEVRON_ROOM = 16.0f;  // a choice's label stops this far before the cell's right
@@ -386,16 +387,18 @@ void Table::draw_cell(Pixmap& pixmap, const Transform& transform, std::size_t ro
     cairo_set_line_cap(cr.get(), CAIRO_LINE_CAP_ROUND);
     cairo_stroke(cr.get());
   } else if (std::holds_alternative<cell::Value>(c)) {
-    label(pixmap, transform, ui_, shown.text, r, r.x + TEXT_X, colour);
-    // A thin bar under the number: where the value stands in its range.
-    const float bar_w = r.w - 2 * TEXT_X;
-    const float y = r.y + r.h - BAR_BOTTOM - BAR_H;
-    fill(pixmap, transform, {r.x + TEXT_X, y, bar_w, BAR_H}, t[ThemeColour::Track]);
+    // The number on the left; on the right a thin bar of where the value stands in its range,
+    // drawn from the range's zero for a range across 0.
+    const float bar_x = r.x + r.w * BAR_START;
+    const float bar_w = r.x + r.w - TEXT_X - bar_x;
+    const Rect text_box{r.x, r.y, std::max(0.0f, bar_x - BAR_GAP - r.x), r.h};
+    label(pixmap, transform, ui_, shown.text, text_box, r.x + TEXT_X, colour);
+    const float y = std::round(r.y + (r.h - BAR_H) / 2);
+    fill(pixmap, transform, {bar_x, y, bar_w, BAR_H}, t[ThemeColour::Track]);
     const float v = std::isfinite(shown.value) ? std::clamp(shown.value, 0.0f, 1.0f) : 0.0f;
     const float a = std::min(v, shown.origin);
     const float b = std::max(v, shown.origin);
-    fill(pixmap, transform, {r.x + TEXT_X + a * bar_w, y, (b - a) * bar_w, BAR_H},
-         t[ThemeColour::Thumb]);
+    fill(pixmap, transform, {bar_x + a * bar_w, y, (b - a) * bar_w, BAR_H}, t[ThemeColour::Thumb]);
   } else if (const auto* action = std::get_if<cell::Action>(&c)) {
     const float w = text_width(ui_, action->label, scale_of(transform));
     label(pixmap, transform, ui_, action->label, r, r.x + r.w / 2 - w / 2, colour);
