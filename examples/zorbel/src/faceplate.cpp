@@ -3,6 +3,7 @@
 
 #include "art_variants.hpp"
 #include "zorbel/bindings.hpp"
+#include "zorbel/matrix_panel.hpp"
 #include "zorbel/params.hpp"
 #include "zorbel/skins.hpp"
 
@@ -134,6 +135,9 @@ weftline_core::MeterStyle meter_style() {
 
 weftline::EditorState state(std::unique_ptr<weftline_bridge::EngineLink> link) {
   weftline::EditorState state(LAYOUT, PARAMS, controls(), std::move(link));
+  state.set_panel(MATRIX_BUTTON, [](const weftline::SharedCell<weftline::EditorState>&) {
+    return std::unique_ptr<weftline::Panel>(matrix_panel());
+  });
   state.live().scope_style = scope_style();
   state.live().meter_style = meter_style();
   // The effects section's meter shows what goes into the effects: the engine's meter slot 0.
