@@ -1,5 +1,5 @@
 // The text in the editor's corner: the product version and the build it came from.
-#include "badge.hpp"
+#include "weftline_clap/badge.hpp"
 
 #ifndef WEFTLINE_BUILD_STAMP
 #define WEFTLINE_BUILD_STAMP "0000000 00:00"

@@ -4,10 +4,11 @@
 #include <cstring>
 #include <string>
 
-#include "badge.hpp"
+#include "weftline_clap/badge.hpp"
 #include "weftline_clap/instance.hpp"
 #include "weftline_clap/report.hpp"
-#include "weftline_clap/stand_in_view.hpp"
+#include "weftline_core/assets.hpp"
+#include "weftline_host_native/view.hpp"
 #include "weftline_host_native/zoom.hpp"
 
 namespace weftline_clap {
@@ -21,6 +22,15 @@ bool is_x11(const char* api) { return api && std::strcmp(api, CLAP_WINDOW_API_X1
 
 native::PixelSize size_of(const MainThread& main, float zoom) {
   return native::pixel_size(main.layout->width, main.layout->height, zoom, main.scale);
+}
+
+// The product's faceplate picture for each new view; without one the view shows the plain fill.
+native::RasterMaker faceplate_of(const PluginUi& ui) {
+  static const weftline_core::Raster NO_PICTURE{};
+  const weftline_core::Raster* picture = ui.raster ? ui.raster : &NO_PICTURE;
+  return [picture] {
+    return std::make_unique<weftline_core::EmbeddedRaster>(*picture, weftline_core::FACEPLATE_FILL);
+  };
 }
 
 // The zoom step for a proposed pixel size at the current scale.
@@ -126,7 +136,8 @@ bool set_parent(const clap_plugin_t* plugin, const clap_window_t* window) {
     description.base_height = main.layout->height;
     description.zoom = main.zoom;
     description.scale = main.scale;
-    auto opened = native::open_embedded(window->x11, description, main.editor, stand_in_view);
+    auto opened = native::open_embedded(window->x11, description, main.editor,
+                                        native::editor_view(faceplate_of(*self.product().ui)));
     if (auto* error = std::get_if<std::string>(&opened)) {
       report_stderr(self.product().id, "could not open the editor: " + *error);
       self.report(CLAP_LOG_ERROR, "could not open the editor window");

@@ -38,7 +38,7 @@ std::variant<std::unique_ptr<WindowHandler>, std::string> build_handler(
   {
     auto state = handoff->editor.write();
     if (!state) return std::string("editor state is busy");
-    view = handoff->view(*state);
+    view = handoff->view(handoff->editor, *state);
   }
   auto surface =
       make_x11_surface(context.connection(), context.window(), description.shared_memory);

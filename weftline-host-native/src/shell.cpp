@@ -240,9 +240,15 @@ class ShellWindow::Impl final : public WindowContext {
       }
       case XCB_FOCUS_OUT: {
         const auto& e = reinterpret_cast<const xcb_focus_out_event_t&>(generic);
-        if (e.mode == XCB_NOTIFY_MODE_NORMAL && e.detail != XCB_NOTIFY_DETAIL_INFERIOR) {
-          deliver(FocusLost{});
-        }
+        // Only a real move of the keyboard focus elsewhere. Under the server's default
+        // pointer-root focus the window "has" the focus while the pointer is in it; taking it for
+        // real on a click first sends a focus-out with detail Pointer, which must not end the
+        // drag that the click just began.
+        const bool moved_away = e.detail == XCB_NOTIFY_DETAIL_ANCESTOR ||
+                                e.detail == XCB_NOTIFY_DETAIL_VIRTUAL ||
+                                e.detail == XCB_NOTIFY_DETAIL_NONLINEAR ||
+                                e.detail == XCB_NOTIFY_DETAIL_NONLINEAR_VIRTUAL;
+        if (e.mode == XCB_NOTIFY_MODE_NORMAL && moved_away) deliver(FocusLost{});
         break;
       }
       case XCB_CLIENT_MESSAGE:

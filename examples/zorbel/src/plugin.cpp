@@ -18,7 +18,7 @@ std::unique_ptr<weftline_bridge::Engine> build_engine(float sample_rate) {
 }  // namespace
 
 const weftline_clap::PluginUi UI{"Ostrel Labs", "Poly-Zorbel", ZORBEL_VERSION, PARAMS, FACTORY_PRESETS,
-                                 &LAYOUT,       state};
+                                 &LAYOUT,       state,           &FACEPLATE};
 
 // Every voice can sound a note of its own, also two of the same key.
 constexpr weftline_clap::VoiceInfo VOICES{zorbel_engine::VOICES, zorbel_engine::VOICES, true};

@@ -46,6 +46,8 @@ struct PluginUi {
   // Builds the editor state of a new instance around the editor end of the link. Without one the
   // framework builds an editor state with no controls over `params`.
   weftline::EditorState (*state)(std::unique_ptr<weftline_bridge::EngineLink> link) = nullptr;
+  // The faceplate picture under the controls; none: the editor shows a plain fill there.
+  const weftline_core::Raster* raster = nullptr;
 };
 
 // The framework's plug-in interface as a static table a product fills in.

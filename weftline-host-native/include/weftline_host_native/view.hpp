@@ -10,6 +10,8 @@
 #include <utility>
 
 #include "weftline/editor.hpp"
+#include "weftline/shared_cell.hpp"
+#include "weftline_core/assets.hpp"
 #include "weftline_core/geom.hpp"
 #include "weftline_core/raster.hpp"
 
@@ -41,7 +43,15 @@ class WindowView {
   virtual bool has_damage() const = 0;
 };
 
-// Builds the view of a newly opened window; the state is held exclusively for the call.
-using ViewBuilder = std::function<std::unique_ptr<WindowView>(weftline::EditorState& state)>;
+// Builds the view of a newly opened window from the shared state and the state itself, which is
+// held exclusively for the call.
+using ViewBuilder = std::function<std::unique_ptr<WindowView>(
+    const weftline::SharedCell<weftline::EditorState>& shared, weftline::EditorState& state)>;
+
+// The faceplate picture a new view draws under its controls.
+using RasterMaker = std::function<std::unique_ptr<weftline_core::RasterSource>()>;
+
+// The editor view (weftline::EditorView) as the window's view.
+ViewBuilder editor_view(RasterMaker raster);
 
 }  // namespace weftline_host_native

@@ -109,8 +109,7 @@ TEST_F(EditorWindowTest, SetSizeResizesTheOpenChildAndItsCanvas) {
   // The canvas was rebuilt at the new size: the window shows the whole editor at zoom 1.5.
   const auto pixels = window->read_back(editor);
   ASSERT_TRUE(pixels);
-  auto state = zorbel_editor_state();
-  EXPECT_EQ(differing_pixels(*pixels, weftline_clap::stand_in_snapshot(state, 1.5f)), 0u);
+  EXPECT_EQ(differing_outside(*pixels, headless_editor(1.5f), badge_box(1.5f)), 0u);
   gui->destroy(p);
 }
 

@@ -30,12 +30,12 @@ TEST_F(EditorWindowTest, PixelsReadBackEqualTheHeadlessSnapshot) {
     loop.run_for(100);  // the first draw and the redraw after the window was exposed
     const auto pixels = window->read_back(editor_of(*window));
     ASSERT_TRUE(pixels);
-    auto state = zorbel_editor_state();
-    const auto snapshot = weftline_clap::stand_in_snapshot(state, float(scale));
-    EXPECT_EQ(differing_pixels(*pixels, snapshot), 0u) << "scale " << scale;
-    if (scale == 1.0) {
-      weftline_core::write_png(*pixels, ::testing::TempDir() + "editor_window_1x.png");
-    }
+    const auto snapshot = headless_editor(float(scale));
+    EXPECT_EQ(differing_outside(*pixels, snapshot, badge_box(float(scale))), 0u)
+        << "scale " << scale;
+    EXPECT_GT(differing_pixels(*pixels, snapshot), 0u) << "the window shows its badge";
+    weftline_core::write_png(
+        *pixels, ::testing::TempDir() + "editor_window_" + std::to_string(int(scale)) + "x.png");
     gui->destroy(instance->clap());
   }
 }

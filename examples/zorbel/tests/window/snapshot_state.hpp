@@ -5,8 +5,11 @@
 #include <vector>
 
 #include "weftline_bridge/link.hpp"
-#include "weftline_clap/stand_in_view.hpp"
+#include "weftline_clap/badge.hpp"
+#include "weftline_core/compositor.hpp"
+#include "zorbel/faceplate.hpp"
 #include "zorbel/plugin.hpp"
+#include "zorbel/snapshot.hpp"
 
 inline weftline::EditorState zorbel_editor_state() {
   std::vector<float> defaults;
@@ -23,6 +26,34 @@ inline std::size_t differing_pixels(const weftline_core::Pixmap& a,
   const auto pa = a.pixels();
   const auto pb = b.pixels();
   for (std::size_t i = 0; i < pa.size(); ++i) count += (pa[i] & 0xffffff) != (pb[i] & 0xffffff);
+  return count;
+}
+
+// What a fresh editor shows at `scale`, drawn headless (as polyzorbel snapshot draws it).
+inline weftline_core::Pixmap headless_editor(float scale) {
+  zorbel::Snapshot snapshot;
+  snapshot.scale = scale;
+  return zorbel::render_snapshot(snapshot);
+}
+
+// The corner badge of the plug-in's window (version and build stamp) in pixels at `scale`: the
+// headless snapshot has no badge, so this is the one place where the two may differ.
+inline weftline_core::PixelRect badge_box(float scale) {
+  const std::string text = weftline_clap::badge_text(zorbel::UI.version);
+  return weftline_core::Compositor::badge_rect(text, zorbel::FACEPLATE_HEIGHT).to_physical(scale);
+}
+
+// How many pixels differ in their colour outside `box`.
+inline std::size_t differing_outside(const weftline_core::Pixmap& a, const weftline_core::Pixmap& b,
+                                     const weftline_core::PixelRect& box) {
+  if (a.width() != b.width() || a.height() != b.height()) return std::size_t(-1);
+  std::size_t count = 0;
+  for (int32_t y = 0; y < a.height(); ++y) {
+    for (int32_t x = 0; x < a.width(); ++x) {
+      const bool inside = x >= box.x && x < box.x + box.w && y >= box.y && y < box.y + box.h;
+      count += !inside && (a.at(x, y) & 0xffffff) != (b.at(x, y) & 0xffffff);
+    }
+  }
   return count;
 }
 

@@ -61,7 +61,7 @@ class ViewInputTest : public ::testing::Test {
     description.base_height = 448.0f;
     description.zoom = zoom;
     description.scale = scale;
-    auto view = [this, takes_text](weftline::EditorState&) {
+    auto view = [this, takes_text](const auto&, weftline::EditorState&) {
       return std::make_unique<RecordingView>(seen, takes_text, 842.0f, 448.0f);
     };
     auto embedded = native::open_embedded(host_window->id(), description, editor, view);
