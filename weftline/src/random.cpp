@@ -27,8 +27,10 @@ std::optional<Seed> Seed::parse(std::string_view text) {
   return Seed{value};
 }
 
-uint64_t Seed::rng() const {
-  uint64_t z = static_cast<uint64_t>(value) + 0x9E3779B97F4A7C15ull;
+uint64_t Seed::rng() const { return finalise(value); }
+
+uint64_t finalise(uint64_t value) {
+  uint64_t z = value + 0x9E3779B97F4A7C15ull;
   z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
   z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
   z = z ^ (z >> 31);

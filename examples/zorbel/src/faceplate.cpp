@@ -3,6 +3,7 @@
 
 #include "art_variants.hpp"
 #include "zorbel/bindings.hpp"
+#include "zorbel/flavours.hpp"
 #include "zorbel/matrix_panel.hpp"
 #include "zorbel/params.hpp"
 #include "zorbel/skins.hpp"
@@ -142,6 +143,9 @@ weftline::EditorState state(std::unique_ptr<weftline_bridge::EngineLink> link) {
   state.live().meter_style = meter_style();
   // The effects section's meter shows what goes into the effects: the engine's meter slot 0.
   state.set_meter_source(FX_IN_METER, weftline::MeterSource::engine(0));
+  // Random patches come from the same generator as the factory presets.
+  state.session().random = random_sound;
+  state.session().flavour = flavour_of;
   return state;
 }
 

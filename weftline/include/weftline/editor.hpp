@@ -14,6 +14,8 @@
 
 #include "weftline/editor/live.hpp"
 #include "weftline/editor/presets.hpp"
+#include "weftline/preset_io.hpp"
+#include "weftline/random.hpp"
 #include "weftline/shared_cell.hpp"
 #include "weftline/theme.hpp"
 #include "weftline_bridge/engine_link.hpp"
@@ -107,6 +109,41 @@ class EditorState {
     session_.set_presets(std::move(store), factory);
   }
   void set_app_version(weftline_model::AppVersion version) { session_.app_version = version; }
+  void set_preset_io(std::shared_ptr<PresetIo> io) { session_.preset_io = std::move(io); }
+  // The shared store and the factory list; none when the editor keeps no user presets.
+  std::optional<PresetSetup> preset_setup() const { return session_.presets; }
+
+  // ---- preset operations; failures come back as texts for the flash ----
+  // Every parameter to its default, then the preset's values, as one undo step; the session
+  // records the preset's name and comment and is unmodified afterwards.
+  void load_preset(const weftline_model::Preset& preset);
+  // Every parameter to its default; no name, comment or place.
+  void init_preset();
+  // The previous or next preset of the factory list followed by every user preset.
+  Status step_preset(bool forward);
+  // A random patch from a fresh seed (another flavour than last time, more often than not).
+  void randomise_preset();
+  void randomise_preset_seeded(Seed seed);
+  // The current values as a preset of that name, with the session's comment and the app version.
+  weftline_model::Preset capture_preset(std::string name) const;
+  // Saves the current values into the user store and makes that the current preset's place.
+  Status write_user_preset(std::string_view name, std::optional<std::string_view> folder);
+  // Saves over the current user preset; none when there is no user place to save to (the caller
+  // asks for a name instead).
+  std::optional<Status> save_preset_in_place();
+  // The current preset's name ("Init" without one) and text.
+  std::pair<std::string, std::string> current_preset_text() const;
+  // Loads a preset text from outside (checked against the app version); its name or why not.
+  Result<std::string> import_preset_text(std::string_view text);
+  // Imports a preset or library text and says how it went in the flash.
+  void import_and_flash(std::string_view text);
+  void flash_preset(std::string text) { session_.flash = std::move(text); }
+  // Offers a drop to the preset import: preset and library files are read and imported, other
+  // data goes to the file service. Whether anything was taken.
+  bool import_drop(const weftline_core::RawEvent& drop);
+  bool import_files(std::span<const std::string> paths);
+  // Set by a preset load, when every control may have changed; the view takes it to repaint all.
+  bool take_refresh_all() noexcept { return std::exchange(refresh_all_, false); }
 
   // Set whenever something went to the link; the shell takes it to ask the host for a flush.
   bool needs_host_flush() const noexcept { return needs_host_flush_; }
@@ -164,6 +201,7 @@ class EditorState {
   bool pages_changed_ = false;
   std::optional<std::pair<float, float>> pointer_;
   double now_ms_ = 0.0;
+  bool refresh_all_ = false;
 };
 
 }  // namespace weftline

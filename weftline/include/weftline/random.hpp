@@ -31,6 +31,9 @@ struct Seed {
   friend bool operator==(Seed, Seed) = default;
 };
 
+// The SplitMix64 finaliser behind Seed::rng, over any 64-bit value; never 0.
+uint64_t finalise(uint64_t value);
+
 // xorshift64* over a state that is never 0. Every draw advances the state by one step, so the
 // number and order of draws is part of what a seed means.
 class Rng {

@@ -1,5 +1,6 @@
 // The editor's record of the current preset: name, comment, where it lives, whether it was changed,
-// and the preset store with the factory list it comes from.
+// the latest preset message, and the store, factory list, file service and random-patch hooks the
+// preset operations work with.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +9,9 @@
 #include <span>
 #include <string>
 
+#include "weftline/preset_io.hpp"
 #include "weftline/presets.hpp"
+#include "weftline/random.hpp"
 #include "weftline/shared_store.hpp"
 #include "weftline_model/preset.hpp"
 
@@ -37,10 +40,22 @@ struct PresetSession {
   std::optional<std::string> name;     // absent after Init
   std::optional<std::string> comment;  // written back when saving
   std::optional<Place> place;          // absent for Init, Random patches and imported texts
-  bool modified = false;               // edited since the last load
-  bool loading = false;                // raised while a preset's values are being applied
+  // The latest preset message; the program field shows it in place of the name until the view
+  // expires it.
+  std::optional<std::string> flash;
+  bool modified = false;  // edited since the last load
+  bool loading = false;   // raised while a preset's values are being applied
   std::optional<PresetSetup> presets;  // absent: the editor keeps no user presets
+  std::shared_ptr<PresetIo> preset_io;  // none until a window supplies one
   std::optional<weftline_model::AppVersion> app_version;
+
+  // Random patches: the product's generator and its seed-to-flavour hook (either may be absent),
+  // the category and flavour of the last patch, and the state the Random command's seeds come from.
+  RandomSoundFn random = nullptr;
+  SeedFlavourFn flavour = nullptr;
+  std::optional<std::string> random_category;  // cleared by every load
+  std::optional<uint32_t> last_flavour;
+  uint64_t random_state = 0;
 
   // Wraps the store into a shared handle.
   void set_presets(std::unique_ptr<PresetStore> store,

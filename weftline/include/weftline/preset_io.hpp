@@ -1,0 +1,72 @@
+// Presets in and out of files: the file service the editor asks for import and export dialogs,
+// the outcomes it hands back, and the checks shared by dialogs and dropped files.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "weftline/presets.hpp"
+
+namespace weftline {
+
+// The whole contents of the file the user picked.
+struct Imported {
+  std::string text;
+  friend bool operator==(const Imported&, const Imported&) = default;
+};
+// The file name (last path component) of the file that was written.
+struct Exported {
+  std::string file_name;
+  friend bool operator==(const Exported&, const Exported&) = default;
+};
+// A complete message for the user.
+struct Failed {
+  std::string message;
+  friend bool operator==(const Failed&, const Failed&) = default;
+};
+using IoEvent = std::variant<Imported, Exported, Failed>;
+
+// Asks the desktop for files. Requests return at once; their outcomes come back later through
+// `take_event`, which the editor view polls on every tick. Editor thread only.
+class PresetIo {
+ public:
+  virtual ~PresetIo() = default;
+
+  // Offers to save `text` under a suggested file name; a name ending in ".presetbank" asks for a
+  // library file, anything else for a preset file.
+  virtual void export_file(std::string_view file_name, std::string_view text) = 0;
+  // Offers to pick a preset or library file to import.
+  virtual void import_file() = 0;
+  // Dropped data other than files; whether it was taken.
+  virtual bool import_dropped(std::span<const uint32_t> items);
+  virtual bool can_share() const { return false; }
+  virtual Status share(std::string_view text);
+  // The oldest outcome not yet taken; never blocks.
+  virtual std::optional<IoEvent> take_event() = 0;
+};
+
+inline constexpr std::string_view PRESET_EXTENSION = "preset";
+inline constexpr std::string_view LIBRARY_EXTENSION = "presetbank";
+inline constexpr std::string_view SHARE_UNAVAILABLE = "sharing isn't available here";
+
+// Imports are read whole into memory and parsed on the editor's thread; a library of a thousand
+// presets is a few megabytes, so anything far larger is not one of ours and is refused before it
+// is read.
+inline constexpr std::size_t MAX_IMPORT_BYTES = std::size_t{16} << 20;
+
+// Whether a file name (any letter case) ends in ".preset" or ".presetbank".
+bool is_import_file(std::string_view name);
+
+// The whole of a regular file as UTF-8 text, or the reason it can't be had (the system's error
+// text; a file that is not UTF-8 or larger than MAX_IMPORT_BYTES is refused with a text saying so).
+Result<std::string> read_import_file(const std::string& path);
+
+// "Couldn't import: {}" and "Couldn't export: {}".
+std::string import_failed(std::string_view reason);
+std::string export_failed(std::string_view reason);
+
+}  // namespace weftline
