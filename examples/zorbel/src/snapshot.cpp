@@ -1,6 +1,7 @@
 // The editor rendered without a window: every control's widget composed over the faceplate.
 #include "zorbel/snapshot.hpp"
 
+#include "weftline/preset_field.hpp"
 #include "weftline/view.hpp"
 #include "weftline_bridge/link.hpp"
 #include "weftline_core/assets.hpp"
@@ -36,6 +37,10 @@ weftline_core::Compositor compositor_for(const weftline::EditorState& state,
   for (const weftline_core::Control& c : CONTROLS) {
     if (c.kind.tag == Tag::Meter) {
       widgets.push_back(std::make_unique<weftline_core::Meter>(state.live().meter_style));
+    } else if (c.kind.tag == Tag::Preset) {
+      auto field = std::make_shared<weftline::PresetField>(weftline_text::ui_text());
+      field->show(state.session());
+      widgets.push_back(std::make_unique<weftline::Drawn>(std::move(field)));
     } else if (c.kind.tag == Tag::Scope) {
       widgets.push_back(std::make_unique<weftline_core::Scope>(
           state.live().scope_style, std::make_shared<std::vector<float>>(state.live().snapshot)));
@@ -77,6 +82,7 @@ weftline_core::Pixmap render_snapshot(const Snapshot& snapshot) {
   const weftline::SharedCell<weftline::EditorState> cell(headless_state(snapshot.values));
   auto editor = cell.write();
   editor->show_page(0, snapshot.fx_page);
+  editor->session().name = snapshot.preset_name;
   weftline::EditorView view(
       cell, *editor,
       std::make_unique<weftline_core::EmbeddedRaster>(FACEPLATE, weftline_core::FACEPLATE_FILL));

@@ -49,7 +49,9 @@ int cmd_snapshot(const SnapshotOptions& o) {
   if (page == std::end(PAGES)) fail("unknown page \"" + o.page + "\" (chorus, delay or reverb)");
   snapshot.fx_page = static_cast<uint16_t>(page - std::begin(PAGES));
   if (o.preset) {
-    snapshot.values = preset_values(*o.preset);
+    const weftline_model::Preset preset = preset_named(*o.preset);
+    snapshot.values = preset.values_for(zorbel::PARAMS);
+    snapshot.preset_name = preset.name;
   } else {
     for (const auto& spec : zorbel::PARAMS) snapshot.values.push_back(spec.default_value);
   }

@@ -31,7 +31,7 @@ const weftline_model::FactoryPreset* find_factory(std::string_view name) {
   return nullptr;
 }
 
-std::vector<float> preset_values(const std::string& name_or_file) {
+weftline_model::Preset preset_named(const std::string& name_or_file) {
   std::string text;
   if (fs::is_regular_file(name_or_file)) {
     std::ifstream in(name_or_file, std::ios::binary);
@@ -45,7 +45,11 @@ std::vector<float> preset_values(const std::string& name_or_file) {
   }
   auto preset = weftline_model::Preset::parse(text);
   if (!preset) fail("\"" + name_or_file + "\": " + preset.error());
-  return preset->values_for(zorbel::PARAMS);
+  return std::move(*preset);
+}
+
+std::vector<float> preset_values(const std::string& name_or_file) {
+  return preset_named(name_or_file).values_for(zorbel::PARAMS);
 }
 
 double parse_number(const std::string& text, const char* what) {

@@ -23,7 +23,9 @@ bool same_ignoring_ascii_case(std::string_view a, std::string_view b);
 // The factory preset with this name, compared ignoring ASCII letter case.
 const weftline_model::FactoryPreset* find_factory(std::string_view name);
 
-// The parameter values a preset argument stands for: a .preset file, else a factory name.
+// The preset a preset argument stands for: a .preset file, else a factory name.
+weftline_model::Preset preset_named(const std::string& name_or_file);
+// Its parameter values.
 std::vector<float> preset_values(const std::string& name_or_file);
 
 // A finite number, or a failure naming `what`.

@@ -36,6 +36,7 @@ struct Snapshot {
   std::vector<float> values;  // one per row of PARAMS; empty: the defaults
   // The control (by svg id) the pointer rests on, long enough for its tooltip to show.
   std::optional<std::string> hover;
+  std::optional<std::string> preset_name;  // shown in the program field; none: "Init"
 };
 
 // The control with this svg id, if the faceplate has one.

@@ -1,0 +1,56 @@
+// The program field on the faceplate: the current preset's name with a mark while it is edited,
+// the latest preset message in its place for a moment, and arrows to step through presets.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "weftline/editor.hpp"
+#include "weftline/shared_cell.hpp"
+#include "weftline/widget.hpp"
+#include "weftline_core/raster.hpp"
+#include "weftline_text/ui_text.hpp"
+
+namespace weftline {
+
+// The field's colours: the defaults of the panels' theme, so the field matches the browser it
+// opens.
+struct PresetFieldColours {
+  weftline_core::Colour background = weftline_core::rgb8(24, 24, 27);
+  weftline_core::Colour outline = weftline_core::rgb8(220, 220, 220, 90.0f / 255.0f);
+  weftline_core::Colour text = weftline_core::rgb8(237, 237, 237);
+  weftline_core::Colour hover = weftline_core::rgb8(255, 255, 255, 18.0f / 255.0f);
+};
+
+// Text size of the field, in logical units.
+inline constexpr float PRESET_FIELD_TEXT_SIZE = 11.0f;
+// What the field shows when no preset name is set.
+inline constexpr std::string_view PRESET_FIELD_INIT = "Init";
+
+class PresetField final : public EditorWidget {
+ public:
+  explicit PresetField(weftline_text::UiText text, PresetFieldColours colours = {});
+
+  // Copies the name, flash and modified mark; true when any of them changed.
+  bool update(EditorState& state) override { return show(state.session()); }
+  bool show(const PresetSession& session);
+  void draw(weftline_core::Pixmap& pixmap, const weftline_core::Rect& rect,
+            const weftline_core::Transform& transform,
+            const weftline_core::ControlState& state) override;
+
+  // The text the field shows: the flash, else the name, else "Init".
+  std::string shown() const;
+  bool modified() const noexcept { return modified_; }
+
+ private:
+  weftline_text::UiText text_;
+  PresetFieldColours colours_;
+  std::optional<std::string> name_;
+  std::optional<std::string> flash_;
+  bool modified_ = false;
+};
+
+// The widget the editor view builds for the preset control, on this thread's face and glyphs.
+EditorWidgetPtr preset_field(const SharedCell<EditorState>& state);
+
+}  // namespace weftline
