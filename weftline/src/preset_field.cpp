@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "weftline/theme.hpp"
 #include "weftline_core/shapes.hpp"
 
 namespace weftline {
@@ -34,8 +35,7 @@ void arrow(cairo_t* cr, float cx, float cy, float size, bool right) {
 
 }  // namespace
 
-PresetField::PresetField(weftline_text::UiText text, PresetFieldColours colours)
-    : text_(std::move(text)), colours_(colours) {}
+PresetField::PresetField(weftline_text::UiText text) : text_(std::move(text)) {}
 
 bool PresetField::show(const PresetSession& session) {
   if (name_ == session.name && flash_ == session.flash && modified_ == session.modified) {
@@ -56,6 +56,7 @@ void PresetField::draw(weftline_core::Pixmap& pixmap, const Rect& rect,
                        const weftline_core::Transform& transform,
                        const weftline_core::ControlState& state) {
   const double s = transform.device_scale();
+  const Theme& colours = theme::current();
   {
     // Half a device pixel in, so the one-pixel outline lies on whole pixels inside the control.
     const float half = static_cast<float>(0.5 / s);
@@ -63,20 +64,20 @@ void PresetField::draw(weftline_core::Pixmap& pixmap, const Rect& rect,
     auto owner = weftline_core::widget_context(pixmap, rect, transform);
     cairo_t* cr = owner.get();
     weftline_core::rounded_rect(cr, inset, CORNER_RADIUS);
-    weftline_core::set_colour(cr, colours_.background);
+    weftline_core::set_colour(cr, colours[ThemeColour::Background]);
     cairo_fill_preserve(cr);
     if (state.hover) {
-      weftline_core::set_colour(cr, colours_.hover);
+      weftline_core::set_colour(cr, colours[ThemeColour::Hover]);
       cairo_fill_preserve(cr);
     }
-    weftline_core::set_colour(cr, colours_.outline);
+    weftline_core::set_colour(cr, colours[ThemeColour::Outline]);
     cairo_set_line_width(cr, 1.0 / s);
     cairo_stroke(cr);
 
     const float zone = std::min(0.25f * rect.w, STEP_ZONE_MAX);
     const float size = std::min(0.25f * rect.h, ARROW_MAX);
     const float cy = rect.y + rect.h / 2.0f;
-    weftline_core::set_colour(cr, colours_.text);
+    weftline_core::set_colour(cr, colours[ThemeColour::Text]);
     arrow(cr, rect.x + zone / 2.0f, cy, size, false);
     arrow(cr, rect.x + rect.w - zone / 2.0f, cy, size, true);
   }
@@ -87,7 +88,8 @@ void PresetField::draw(weftline_core::Pixmap& pixmap, const Rect& rect,
   const Rect area{rect.x + zone + TEXT_PAD, rect.y, rect.w - 2.0f * (zone + TEXT_PAD), rect.h};
   if (area.w <= 0.0f) return;
   const std::string text = shown();
-  const weftline_text::TextStyle style{text_.face, colours_.text, PRESET_FIELD_TEXT_SIZE};
+  const weftline_text::TextStyle style{text_.face, colours[ThemeColour::Text],
+                                       PRESET_FIELD_TEXT_SIZE};
   const float width = lease->width(*text_.face, text, style.size, static_cast<float>(s));
   const bool mark = modified_;
   const float lead = mark ? MARK_OFFSET : 0.0f;

@@ -40,7 +40,7 @@ weftline_core::Compositor compositor_for(const weftline::EditorState& state,
     } else if (c.kind.tag == Tag::Preset) {
       auto field = std::make_shared<weftline::PresetField>(weftline_text::ui_text());
       field->show(state.session());
-      widgets.push_back(std::make_unique<weftline::Drawn>(std::move(field)));
+      widgets.push_back(std::make_unique<weftline::WidgetAdaptor>(std::move(field)));
     } else if (c.kind.tag == Tag::Scope) {
       widgets.push_back(std::make_unique<weftline_core::Scope>(
           state.live().scope_style, std::make_shared<std::vector<float>>(state.live().snapshot)));

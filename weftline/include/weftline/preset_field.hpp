@@ -8,19 +8,9 @@
 #include "weftline/editor.hpp"
 #include "weftline/shared_cell.hpp"
 #include "weftline/widget.hpp"
-#include "weftline_core/raster.hpp"
 #include "weftline_text/ui_text.hpp"
 
 namespace weftline {
-
-// The field's colours: the defaults of the panels' theme, so the field matches the browser it
-// opens.
-struct PresetFieldColours {
-  weftline_core::Colour background = weftline_core::rgb8(24, 24, 27);
-  weftline_core::Colour outline = weftline_core::rgb8(220, 220, 220, 90.0f / 255.0f);
-  weftline_core::Colour text = weftline_core::rgb8(237, 237, 237);
-  weftline_core::Colour hover = weftline_core::rgb8(255, 255, 255, 18.0f / 255.0f);
-};
 
 // Text size of the field, in logical units.
 inline constexpr float PRESET_FIELD_TEXT_SIZE = 11.0f;
@@ -29,7 +19,8 @@ inline constexpr std::string_view PRESET_FIELD_INIT = "Init";
 
 class PresetField final : public EditorWidget {
  public:
-  explicit PresetField(weftline_text::UiText text, PresetFieldColours colours = {});
+  // Paints with the current theme's colours, like the panels it opens.
+  explicit PresetField(weftline_text::UiText text);
 
   // Copies the name, flash and modified mark; true when any of them changed.
   bool update(EditorState& state) override { return show(state.session()); }
@@ -44,7 +35,6 @@ class PresetField final : public EditorWidget {
 
  private:
   weftline_text::UiText text_;
-  PresetFieldColours colours_;
   std::optional<std::string> name_;
   std::optional<std::string> flash_;
   bool modified_ = false;
