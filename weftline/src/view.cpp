@@ -2,10 +2,12 @@
 // control, raw input, the timer, the cursor, the scale.
 #include "weftline/view.hpp"
 
+#include <bit>
 #include <utility>
 
 #include "weftline/dropdown.hpp"
 #include "weftline/live_widgets.hpp"
+#include "weftline/preset_field.hpp"
 #include "weftline_core/defect.hpp"
 #include "weftline_core/widget_factory.hpp"
 #include "weftline_model/message.hpp"
@@ -53,6 +55,9 @@ std::vector<weftline_core::WidgetPtr> widgets_for(
         }
         break;
       }
+      case Tag::Preset:
+        widgets.push_back(registered(control.id, preset_field(shared)));
+        break;
       case Tag::Canvas:
         weftline_core::defect(weftline_model::fill(
             "control \"{}\" has nothing to paint it: give it a widget with EditorState::set_widget",
@@ -106,6 +111,11 @@ void EditorView::handle(EditorState& state, const RawEvent& event) {
     default:
       break;
   }
+  if ((event.kind == RawKind::DropFiles || event.kind == RawKind::DropData) &&
+      state.import_drop(event)) {
+    sync(state);
+    return;
+  }
   if (!panels_.empty()) {
     panel_input(state, event);
     sync(state);
@@ -117,11 +127,14 @@ void EditorView::handle(EditorState& state, const RawEvent& event) {
 }
 
 void EditorView::tick(EditorState& state, double now_ms) {
+  // Every opening of the editor rolls other random patches.
+  if (!ticked_) state.session().random_state ^= std::bit_cast<uint64_t>(now_ms);
   ticked_ = true;
   now_ms_ = now_ms;
   state.set_now_ms(now_ms);
   recognizer_.tick(now_ms, pending_);
   dispatch(state);
+  tick_presets(state);
   if (!panels_.empty()) {
     const PanelCell top = panels_.back();
     std::optional<weftline_core::Rect> before;

@@ -21,6 +21,8 @@ void EditorView::damage_rect(const weftline_core::Rect& rect) {
 }
 
 void EditorView::sync(EditorState& state) {
+  note_flash(state);
+  if (state.take_refresh_all()) compositor_.damage_all();
   if (state.theme() != colours_) {
     colours_ = state.theme();
     show_panels();
@@ -98,6 +100,7 @@ void EditorView::sync_pages(EditorState& state) {
 
 bool EditorView::needs_sync(const EditorState& state) const {
   return !synced_ || force_sync_ || state.pages_changed() || state.theme() != colours_ ||
+         state.session().flash != flash_ ||
          (state.view_position() && *state.view_position() != state.model().log().end());
 }
 

@@ -89,6 +89,12 @@ class EditorView {
   void show_tip();
   void damage_rect(const weftline_core::Rect& rect);
   void disarm_tip();
+  // The preset session's side of the view (view_presets.cpp): preset commands, file-dialog
+  // outcomes, the flash text's lifetime.
+  bool apply_preset(EditorState& state, const weftline_model::Request& request);
+  void open_save_as(EditorState& state);
+  void tick_presets(EditorState& state);
+  void note_flash(const EditorState& state);
 
   SharedCell<EditorState> shared_;
   const weftline_core::Layout* layout_;
@@ -114,6 +120,9 @@ class EditorView {
   std::optional<weftline_core::ControlId> tip_armed_;   // the pointer rested on it
   std::optional<weftline_core::ControlId> tip_pinned_;  // being dragged
   bool force_sync_ = false;  // a tooltip was disarmed: the next dispatch must take it down
+  // the flash text as last seen, and when it goes
+  std::optional<std::string> flash_;
+  double flash_until_ms_ = 0.0;
   bool synced_ = false;
 };
 
