@@ -8,6 +8,7 @@
 #include "weftline_clap/instance.hpp"
 #include "weftline_clap/report.hpp"
 #include "weftline_core/assets.hpp"
+#include "weftline_host_native/preset_io.hpp"
 #include "weftline_host_native/view.hpp"
 #include "weftline_host_native/zoom.hpp"
 
@@ -148,6 +149,11 @@ bool set_parent(const clap_plugin_t* plugin, const clap_window_t* window) {
     main.unregister_fd();  // a replaced window takes its descriptor with it
     main.window.emplace(std::move(opened_window));
     main.register_fd();
+    // Preset files are picked in the desktop's dialogs, kept above the host's window.
+    if (auto state = main.editor.write()) {
+      state->set_preset_io(
+          std::make_shared<native::NativePresetIo>(static_cast<uint32_t>(window->x11)));
+    }
     if (!main.timer) {
       const auto* timers =
           host_extension<clap_host_timer_support_t>(main.host, CLAP_EXT_TIMER_SUPPORT);
@@ -200,8 +206,11 @@ void MainThread::close_editor(const Shared& shared) {
   }
   unregister_fd();
   window.reset();
-  // With no editor open the log keeps nothing for a view.
-  if (auto state = editor.write()) state->close_view();
+  // With no editor open the log keeps nothing for a view, and a dialog still open goes with it.
+  if (auto state = editor.write()) {
+    state->close_view();
+    state->set_preset_io(nullptr);
+  }
   request_flush_if_wanted(shared);
 }
 
