@@ -15,14 +15,14 @@ using weftline_core::Rect;
 
 namespace {
 
-constexpr float TOP_BAR = 26.0f;        // search field and close button
-constexpr float EDGE = 5.0f;            // the search field and close button stand this far inside
-constexpr float FIELD_H = 18.0f;        // search field and close button height
-constexpr float CLOSE_W = 18.0f;        // the close button, 23 units from the right edge
+constexpr float TOP_BAR = 26.0f;  // search field and close button
+constexpr float EDGE = 5.0f;      // the search field and close button stand this far inside
+constexpr float FIELD_H = 18.0f;  // search field and close button height
+constexpr float CLOSE_W = 18.0f;  // the close button, 23 units from the right edge
 constexpr float CLOSE_FROM_RIGHT = 23.0f;
-constexpr float FIELD_GAP = 4.0f;       // between the search field and the close button
-constexpr float COLUMN_INSET = 4.0f;    // the columns' outer margins
-constexpr float COLUMN_GAP = 4.0f;      // between the two columns
+constexpr float FIELD_GAP = 4.0f;     // between the search field and the close button
+constexpr float COLUMN_INSET = 4.0f;  // the columns' outer margins
+constexpr float COLUMN_GAP = 4.0f;    // between the two columns
 constexpr float COLUMN_TOP = 27.0f;
 constexpr float COLUMNS_SHORTER = 56.0f;  // than the browser: the top bar and the footer
 constexpr float PLACES_SHARE = 0.36f;     // of the width, within the two limits below
@@ -32,9 +32,9 @@ constexpr float BUTTON_H = 20.0f;
 constexpr float BUTTON_BOTTOM = 5.0f;  // above the browser's bottom
 constexpr float BUTTON_PAD = 16.0f;    // added to a label's width
 constexpr float BUTTON_GAP = 4.0f;
-constexpr float FOOTER_SIDE = 6.0f;    // the buttons shrink to leave this much of the width
+constexpr float FOOTER_SIDE = 6.0f;  // the buttons shrink to leave this much of the width
 constexpr float STATUS_X = 7.0f;
-constexpr float MARK_W = 20.0f;        // the menu mark's hit zone at a row's right end
+constexpr float MARK_W = 20.0f;  // the menu mark's hit zone at a row's right end
 constexpr float SIZE = 520.0f;
 constexpr float SIZE_H = 320.0f;
 constexpr float AREA_MARGIN = 16.0f;
@@ -114,7 +114,8 @@ BrowserFooter PresetBrowser::footer() const {
     f.labels = {"Export", "Import"};
     if (can_share_) f.labels.emplace_back("Share");
   }
-  for (const char* label : {"Random", "Init", "Save", "Save As\u2026"}) f.labels.emplace_back(label);
+  for (const char* label : {"Random", "Init", "Save", "Save As\u2026"})
+    f.labels.emplace_back(label);
   std::vector<float> widths;
   float total = 0.0f;
   for (const std::string& label : f.labels) {

@@ -31,8 +31,8 @@ constexpr std::string_view LIBRARY_FILE = "User presets.presetbank";
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool same_ignoring_case(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower(x) == lower(y); });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [](char x, char y) { return lower(x) == lower(y); });
 }
 
 bool before_ignoring_case(const std::string& a, const std::string& b) {
@@ -74,8 +74,9 @@ PanelPtr save_as_dialog(EditorState& state, const Rect& anchor) {
       initial = *match;
     } else {
       // Offered as a folder of its own; the store makes it when the preset is saved there.
-      folders.insert(std::upper_bound(folders.begin(), folders.end(), category, before_ignoring_case),
-                     category);
+      folders.insert(
+          std::upper_bound(folders.begin(), folders.end(), category, before_ignoring_case),
+          category);
       initial = category;
     }
   }

@@ -15,7 +15,7 @@ namespace {
 constexpr float CLOSE_FROM_RIGHT = 23.0f;
 constexpr float CLOSE_TOP = 5.0f;
 constexpr float CLOSE_SIZE = 18.0f;
-constexpr float PLACEHOLDER_X = 6.0f;  // like the field's own text
+constexpr float PLACEHOLDER_X = 8.0f;  // just after the caret, which stands at 6
 constexpr float MARK_FROM_RIGHT = 10.0f;
 constexpr float GHOST_PAD = 12.0f;
 constexpr float GHOST_H = 18.0f;

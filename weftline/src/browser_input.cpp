@@ -68,7 +68,8 @@ Reply PresetBrowser::press(const RawEvent& event, EditorState& state) {
   }
   if (presets_->rect().contains(event.x, event.y)) {
     Reply reply = presets_->input(event, state);
-    if (const auto row = presets_->chosen(); row && presets_->row(*row).contains(event.x, event.y)) {
+    if (const auto row = presets_->chosen();
+        row && presets_->row(*row).contains(event.x, event.y)) {
       const BrowserEntry* entry = entry_at_row(*row);
       if (entry && entry->place.kind == Place::Kind::User) {
         drag_ = Drag{shown_[*row], event.x, event.y, event.x, event.y, false};

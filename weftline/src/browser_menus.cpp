@@ -51,7 +51,9 @@ bool is_current(const EditorState& state, const BrowserEntry& entry) {
   return s.name == entry.name && s.place == entry.place;
 }
 
-PresetPath path_of(const BrowserEntry& entry) { return PresetPath::of(entry.place.name, entry.name); }
+PresetPath path_of(const BrowserEntry& entry) {
+  return PresetPath::of(entry.place.name, entry.name);
+}
 
 // The outcome of a store change made from a menu: its message (none on success) into the status
 // line, and the lists rebuilt.
@@ -92,7 +94,8 @@ PanelPtr move_preset(const BrowserSharedPtr& shared, const BrowserEntry& entry, 
         const std::optional<std::string_view> to =
             folders[i] ? std::optional<std::string_view>(*folders[i]) : std::nullopt;
         const Status status = shared->store.move_to(path_of(entry), to);
-        if (status.ok() && is_current(state, entry)) state.session().place = Place::user(folders[i]);
+        if (status.ok() && is_current(state, entry))
+          state.session().place = Place::user(folders[i]);
         return finish(*shared, status, std::nullopt);
       });
   for (std::size_t i = 0; i < folders.size(); ++i) {
@@ -199,8 +202,7 @@ Reply PresetBrowser::drop(std::size_t entry_index, std::size_t target_row, Edito
   const BrowserEntry entry = all_[entry_index];
   const Place target = place_rows_[target_row].place;
   const Status status = shared_->store.move_to(
-      path_of(entry),
-      target.name ? std::optional<std::string_view>(*target.name) : std::nullopt);
+      path_of(entry), target.name ? std::optional<std::string_view>(*target.name) : std::nullopt);
   if (!status.ok()) {
     shared_->status = status.error();
     return Reply::redraw();

@@ -96,7 +96,11 @@ Status EditorState::step_preset(bool forward) {
   }
   const std::size_t next =
       current ? (forward ? (*current + 1) % n : (*current + n - 1) % n) : (forward ? 0 : n - 1);
-  const StepEntry& entry = list[next];
+  return load_entry(list[next].place, list[next].name);
+}
+
+Status EditorState::load_entry(const Place& place, const std::string& name) {
+  const StepEntry entry{place, name};
   const Result<std::string> text = entry_text(session_, entry);
   if (!text) return Error{text.error()};
   Result<Preset> parsed = Preset::parse(*text);

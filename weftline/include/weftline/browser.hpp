@@ -61,6 +61,8 @@ class PresetBrowser final : public Panel {
   const List& presets() const noexcept { return *presets_; }
   const TextField& search() const noexcept { return search_; }
   const BrowserShared& shared() const noexcept { return *shared_; }
+  // Sets (or clears) the status line's message.
+  void say(std::optional<std::string> message) { shared_->status = std::move(message); }
   // The status line's text: the last message, else the store's problem.
   std::optional<std::string> status_text() const;
 

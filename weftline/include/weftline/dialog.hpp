@@ -38,6 +38,7 @@ class Confirm final : public Panel {
           OnConfirm on_confirm);
 
   DialogButton hovered_button() const noexcept { return hovered_; }
+  const std::string& message() const noexcept { return message_; }
 
   weftline_core::Rect rect() const override { return rect_; }
   void draw(weftline_core::Pixmap& pixmap, const weftline_core::Transform& transform) override;

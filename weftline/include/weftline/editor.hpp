@@ -121,6 +121,9 @@ class EditorState {
   void init_preset();
   // The previous or next preset of the factory list followed by every user preset.
   Status step_preset(bool forward);
+  // Loads a factory preset (by category and name) or a user preset from the store, as stepping
+  // does, and makes its place the current one.
+  Status load_entry(const Place& place, const std::string& name);
   // A random patch from a fresh seed (another flavour than last time, more often than not).
   void randomise_preset();
   void randomise_preset_seeded(Seed seed);
