@@ -59,7 +59,6 @@ void EditorView::apply(EditorState& state, const weftline_model::Request& reques
         } else if constexpr (std::is_same_v<R, weftline_model::MatchLevel>) {
           state.match_level(r.meter_slot, r.param, r.target_db);
         } else {
-          // Browse arrives with the preset browser.
           apply_preset(state, request);
         }
       },

@@ -5,6 +5,7 @@
 #include <type_traits>
 #include <variant>
 
+#include "weftline/browser.hpp"
 #include "weftline/save_as_preset.hpp"
 #include "weftline/view.hpp"
 #include "weftline_model/message.hpp"
@@ -41,6 +42,8 @@ bool EditorView::apply_preset(EditorState& state, const weftline_model::Request&
           }
         } else if constexpr (std::is_same_v<R, weftline_model::SaveAs>) {
           open_save_as(state);
+        } else if constexpr (std::is_same_v<R, weftline_model::Browse>) {
+          if (PanelPtr browser = PresetBrowser::open(state)) open_panel(state, std::move(browser));
         } else if constexpr (std::is_same_v<R, weftline_model::InitPreset>) {
           state.init_preset();
         } else if constexpr (std::is_same_v<R, weftline_model::RandomPreset>) {

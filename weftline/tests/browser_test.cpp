@@ -411,17 +411,18 @@ TEST_F(BrowserTest, FooterCommandsWorkOnTheEditorsPreset) {
 }
 
 TEST_F(BrowserTest, SaveAsProposesTheRandomCategoryAndAsksBeforeReplacing) {
+  auto b = open();
   state.session().random_category = "bass";
-  PanelPtr dialog = save_as_dialog(state, {161, 64, 520, 320});
+  PanelPtr dialog = press_footer(*b, "Save As…").take_panel();
   auto& save_as = dynamic_cast<SaveAs&>(*dialog);
-  EXPECT_EQ(save_as.rect(), (Rect{281, 159, 280, 130}));
+  EXPECT_EQ(save_as.rect(), (Rect{281, 159, 280, 130})) << "280 x 130 over the browser";
   EXPECT_EQ(save_as.folder(), "bass") << "no such folder yet: the category itself";
   ASSERT_TRUE(store().add_folder("Bass"));
-  EXPECT_EQ(dynamic_cast<SaveAs&>(*save_as_dialog(state, {0, 0, 842, 448})).folder(), "Bass")
+  EXPECT_EQ(dynamic_cast<SaveAs&>(*press_footer(*b, "Save As…").take_panel()).folder(), "Bass")
       << "a folder of that name in any letter case";
 
   ASSERT_TRUE(state.load_entry(Place::user("Drums"), "Kick"));
-  dialog = save_as_dialog(state, {0, 0, 842, 448});
+  dialog = press_footer(*b, "Save As…").take_panel();
   EXPECT_EQ(dynamic_cast<SaveAs&>(*dialog).folder(), "Drums");
   EXPECT_EQ(dynamic_cast<SaveAs&>(*dialog).name_field().text(), "Kick");
   Reply asking = dynamic_cast<SaveAs&>(*dialog).save(state);

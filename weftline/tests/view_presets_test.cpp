@@ -181,4 +181,16 @@ TEST_F(ViewPresetsTest, EveryOpeningRollsOtherRandomPatches) {
   EXPECT_EQ(state().session().random_state, mixed) << "only the first tick mixes";
 }
 
+TEST_F(ViewPresetsTest, TheProgramFieldOpensTheBrowserWhichStaysOpenWhileLoading) {
+  click(172 + 70, 20, 10);  // the middle of the field: browse
+  ASSERT_EQ(view->panel_count(), 1u);
+  // The browser is centred in the editor: its presets column starts at 161 + 4 + 170 + 4, its
+  // first row 3 units below the column's top at 64 + 27.
+  click(400, 103, 20);
+  EXPECT_EQ(state().session().name, "Deep");
+  EXPECT_EQ(view->panel_count(), 1u) << "loading keeps the browser open";
+  input(RawEvent::key_named(30, "Escape", true));
+  EXPECT_EQ(view->panel_count(), 0u);
+}
+
 }  // namespace

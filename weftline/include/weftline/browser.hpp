@@ -37,11 +37,6 @@ struct BrowserFooter {
   weftline_core::Rect status;
 };
 
-// The Save As dialog (280 x 130, centred over `anchor`): the current name and place proposed, or
-// after a Random patch a folder named like its category; asks before replacing a preset. None
-// when the editor keeps no user presets.
-PanelPtr save_as_dialog(EditorState& state, const weftline_core::Rect& anchor);
-
 class PresetBrowser final : public Panel {
  public:
   // Over the editor's preset store and factory list (the session must have them).
