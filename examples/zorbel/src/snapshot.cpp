@@ -1,6 +1,8 @@
 // The editor rendered without a window: every control's widget composed over the faceplate.
 #include "zorbel/snapshot.hpp"
 
+#include "weftline/browser.hpp"
+#include "weftline/memory_store.hpp"
 #include "weftline/preset_field.hpp"
 #include "weftline/view.hpp"
 #include "weftline_bridge/link.hpp"
@@ -8,6 +10,7 @@
 #include "weftline_core/telemetry.hpp"
 #include "weftline_core/widget_factory.hpp"
 #include "zorbel/faceplate.hpp"
+#include "zorbel/factory.hpp"
 #include "zorbel/params.hpp"
 
 namespace zorbel {
@@ -92,6 +95,18 @@ weftline_core::Pixmap render_snapshot(const Snapshot& snapshot) {
     view.handle(*editor, weftline_core::RawEvent::move(0.0, r.x + r.w / 2, r.y + r.h / 2));
     // Rested past the hover delay: the tooltip is up.
     view.tick(*editor, weftline_core::GestureRecognizer::DWELL_DELAY_MS + 1.0);
+  }
+  if (snapshot.browser) {
+    // A fresh instance without a data directory: the factory presets and an empty user store.
+    editor->set_presets(std::make_unique<weftline::MemoryStore>(), FACTORY_PRESETS);
+    view.open_panel(*editor, weftline::PresetBrowser::open(*editor));
+    for (std::size_t i = 0; i < snapshot.search.size();) {
+      std::size_t n = 1;  // one UTF-8 sequence per key
+      while (i + n < snapshot.search.size() && (snapshot.search[i + n] & 0xC0) == 0x80) ++n;
+      view.handle(*editor,
+                  weftline_core::RawEvent::key_named(0.0, snapshot.search.substr(i, n), true));
+      i += n;
+    }
   }
   const auto [w, h] = view.frame_size();
   weftline_core::Pixmap frame(w, h);

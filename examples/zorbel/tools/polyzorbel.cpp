@@ -85,7 +85,8 @@ const char* const USAGE =
     "                           set a parameter first, as for render; repeatable\n"
     "    --hover CONTROL        the pointer resting on a control (svg id, e.g. knob.cutoff), its\n"
     "                           tooltip shown\n"
-    "  --help                   this text\n"
+    "    --open browser         the preset browser open over the editor\n"
+    "    --search TEXT          typed into the open browser's search field\n"    "  --help                   this text\n"
     "\n"
     "The plug-in is looked for in this order: --plugin PATH, next to this program, in ../lib/clap/\n"
     "beside it (where cmake --install puts both), ~/.clap/, /usr/lib/clap/.\n";
@@ -586,6 +587,8 @@ int run(int argc, char** argv) {
       else if (a == "--preset") o.preset = value_of(a);
       else if (a == "--param") o.params.push_back(value_of(a));
       else if (a == "--hover") o.hover = value_of(a);
+      else if (a == "--open") o.open = value_of(a);
+      else if (a == "--search") o.search = value_of(a);
       else if (a == "-o" || a == "--output") o.output = value_of(a);
       else fail("unknown option for snapshot: " + a);
     }

@@ -62,6 +62,9 @@ int cmd_snapshot(const SnapshotOptions& o) {
     }
     snapshot.hover = o.hover;
   }
+  if (o.open && *o.open != "browser") fail("unknown panel \"" + *o.open + "\" (browser)");
+  snapshot.browser = o.open.has_value();
+  snapshot.search = o.search;
   const weftline_core::Pixmap frame = zorbel::render_snapshot(snapshot);
   if (const std::string error = weftline_core::write_png(frame, o.output); !error.empty()) {
     fail("cannot write \"" + o.output + "\": " + error);

@@ -13,6 +13,8 @@ struct SnapshotOptions {
   std::optional<std::string> preset;
   std::vector<std::string> params;  // NAME_OR_ID=VALUE
   std::optional<std::string> hover;  // a control's svg id
+  std::optional<std::string> open;    // a panel to show open: "browser"
+  std::string search;                 // the browser's search text
   std::string output;
 };
 

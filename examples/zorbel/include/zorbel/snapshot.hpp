@@ -37,6 +37,8 @@ struct Snapshot {
   // The control (by svg id) the pointer rests on, long enough for its tooltip to show.
   std::optional<std::string> hover;
   std::optional<std::string> preset_name;  // shown in the program field; none: "Init"
+  bool browser = false;                    // the preset browser open over the editor
+  std::string search;                      // typed into the browser's search field
 };
 
 // The control with this svg id, if the faceplate has one.
