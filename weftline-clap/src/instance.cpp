@@ -124,6 +124,7 @@ const void* plugin_get_extension(const clap_plugin_t* plugin, const char* id) {
       return &REMOTE_CONTROLS_EXTENSION;
     }
     if (product.voices.count > 0 && name == CLAP_EXT_VOICE_INFO) return &VOICE_INFO_EXTENSION;
+    if (name == CLAP_EXT_PRESET_LOAD || name == CLAP_EXT_PRESET_LOAD_COMPAT) return &PRESET_LOAD_EXTENSION;
     return nullptr;
   });
 }

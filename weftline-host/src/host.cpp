@@ -78,7 +78,22 @@ struct HostCallbacks {
   static bool request_hide(const clap_host_t*) { return false; }
   static void closed(const clap_host_t*, bool) {}
 
+  static void preset_report(const clap_host_t* h, uint32_t kind, const char* location,
+                            const char* key, bool loaded, const char* msg) {
+    self(h).preset_loads.push_back(
+        {kind, location ? location : "", key ? key : "", loaded, msg ? msg : ""});
+  }
+  static void preset_error(const clap_host_t* h, uint32_t kind, const char* location,
+                           const char* key, int32_t, const char* msg) {
+    preset_report(h, kind, location, key, false, msg);
+  }
+  static void preset_loaded(const clap_host_t* h, uint32_t kind, const char* location,
+                            const char* key) {
+    preset_report(h, kind, location, key, true, nullptr);
+  }
+
   static constexpr clap_host_log_t LOG{log};
+  static constexpr clap_host_preset_load_t PRESET_LOAD{preset_error, preset_loaded};
   static constexpr clap_host_params_t PARAMS{rescan, clear, request_flush};
   static constexpr clap_host_timer_support_t TIMER{register_timer, unregister_timer};
   static constexpr clap_host_posix_fd_support_t FD{register_fd, modify_fd, unregister_fd};
@@ -106,6 +121,8 @@ const void* Host::extension(const char* id) const {
   if (offers_.gui && std::strcmp(id, CLAP_EXT_GUI) == 0) return &HostCallbacks::GUI;
   if (offers_.posix_fd && std::strcmp(id, CLAP_EXT_POSIX_FD_SUPPORT) == 0)
     return &HostCallbacks::FD;
+  if (offers_.preset_load && std::strcmp(id, CLAP_EXT_PRESET_LOAD) == 0)
+    return &HostCallbacks::PRESET_LOAD;
   return nullptr;
 }
 

@@ -276,4 +276,9 @@ void Plugin::on_fd(int fd, uint32_t flags) const {
   if (fds) fds->on_fd(plugin_, fd, flags);
 }
 
+bool Plugin::load_preset(uint32_t location_kind, const char* location, const char* load_key) const {
+  const auto* ext = extension<clap_plugin_preset_load_t>(CLAP_EXT_PRESET_LOAD);
+  return ext && ext->from_location(plugin_, location_kind, location, load_key);
+}
+
 }  // namespace weftline_host

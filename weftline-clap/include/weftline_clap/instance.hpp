@@ -134,6 +134,7 @@ extern const clap_plugin_state_t STATE_EXTENSION;
 extern const clap_plugin_remote_controls_t REMOTE_CONTROLS_EXTENSION;
 extern const clap_plugin_voice_info_t VOICE_INFO_EXTENSION;
 extern const clap_plugin_posix_fd_support_t POSIX_FD_EXTENSION;
+extern const clap_plugin_preset_load_t PRESET_LOAD_EXTENSION;
 
 // The first fault of a product's remote pages (a repeated page id, a parameter that does not exist
 // or that the host cannot automate), or nothing.

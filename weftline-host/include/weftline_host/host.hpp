@@ -1,5 +1,5 @@
-// The host side a plug-in sees: clap_host with "clap.log", "clap.params", "clap.timer-support" and
-// "clap.gui", recording every call so that tests and tools can inspect what the plug-in asked for.
+// The host side a plug-in sees: clap_host with "clap.log", "clap.params", "clap.timer-support",
+// "clap.gui" and "clap.preset-load", recording every call so that tests and tools can inspect what the plug-in asked for.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +13,15 @@ namespace weftline_host {
 struct LogEntry {
   clap_log_severity severity;
   std::string message;
+};
+
+// One answer of the plug-in to a preset-load request.
+struct PresetLoadReport {
+  uint32_t location_kind;
+  std::string location;  // empty for none
+  std::string load_key;  // empty for none
+  bool loaded;           // false: on_error
+  std::string message;   // on_error's text
 };
 
 struct TimerRegistration {
@@ -32,6 +41,7 @@ struct HostOffers {
   bool timer = true;
   bool gui = true;
   bool posix_fd = true;
+  bool preset_load = true;
 };
 
 class Host {
@@ -52,6 +62,7 @@ class Host {
   std::vector<TimerRegistration> timers;  // currently registered
   std::vector<FdRegistration> fds;        // currently registered
   std::vector<std::pair<uint32_t, uint32_t>> resize_requests;
+  std::vector<PresetLoadReport> preset_loads;
   bool echo_logs = false;  // also print log entries on stderr
 
   // ---- how the host answers ----

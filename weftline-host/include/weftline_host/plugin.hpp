@@ -112,6 +112,9 @@ class Plugin {
   std::optional<clap_remote_controls_page_t> remote_page(uint32_t index) const;
   std::optional<clap_voice_info_t> voice_info() const;
 
+  // ---- clap.preset-load: what from_location answered (the host's record says more) ----
+  bool load_preset(uint32_t location_kind, const char* location, const char* load_key) const;
+
   struct Token {
    private:
     Token() = default;
