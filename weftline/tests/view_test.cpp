@@ -134,6 +134,7 @@ TEST_F(ViewTest, AButtonOpensItsPanelAndAPressOutsideClosesItWithoutReachingTheF
   render();
   const auto [x, y] = centre(KNOB);
   const float gain = state().model().value(3);
+  const Rect panel_rect = opened->rect();  // the press below closes and frees the panel
   input(RawEvent::press(100, x, y));
   EXPECT_EQ(view->panel_count(), 0u);
   EXPECT_FALSE(view->recognizer().active()) << "the press stayed with the panel";
@@ -141,7 +142,7 @@ TEST_F(ViewTest, AButtonOpensItsPanelAndAPressOutsideClosesItWithoutReachingTheF
   input(RawEvent::release(120, x, y - 50));
   EXPECT_EQ(state().model().value(3), gain);
   EXPECT_FALSE(view->takes_text());
-  EXPECT_TRUE(inside_any(pixels(opened->rect()), render())) << "the panel's area repaints";
+  EXPECT_TRUE(inside_any(pixels(panel_rect), render())) << "the panel's area repaints";
 }
 
 TEST_F(ViewTest, ThePanelTakesTheInputInsideItAndEscapeClosesTheTopPanel) {
