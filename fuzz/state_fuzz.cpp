@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "weftline_clap/state.hpp"
-#include "weftline_model/unicode.hpp"
+#include "weftline_core/utf8.hpp"
 
 namespace {
 
@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto* state = std::get_if<weftline_clap::DecodedState>(&result);
   if (!state) return 0;
   for (const auto& [key, value] : state->ui) {
-    if (!weftline_model::is_utf8(key) || !weftline_model::is_utf8(value)) std::abort();
+    if (!weftline_core::is_utf8(key) || !weftline_core::is_utf8(value)) std::abort();
     if (key.size() > 3 * 65535 || value.size() > 3 * 65535) std::abort();
   }
   if (state->zoom && !(*state->zoom >= 0.75f && *state->zoom <= 2.0f)) std::abort();

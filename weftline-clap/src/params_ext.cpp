@@ -2,6 +2,7 @@
 #include <string>
 
 #include "weftline_clap/instance.hpp"
+#include "weftline_core/utf8.hpp"
 
 namespace weftline_clap {
 namespace {
@@ -83,7 +84,7 @@ bool text_to_value(const clap_plugin_t* plugin, clap_id id, const char* text, do
       return false;
     }
     const std::string_view view(text);
-    if (!is_valid_utf8(view)) return false;
+    if (!weftline_core::is_utf8(view)) return false;
     const auto value = self.table()[*row].parse(view);
     if (!value) return false;
     *out = *value;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "weftline_core/utf8.hpp"
 #include "weftline_host_native/zoom.hpp"
 #include "weftline_model/message.hpp"
 
@@ -52,7 +53,7 @@ class Reader {
   bool text(std::string& v) {
     uint16_t n = 0;
     if (!u16(n) || left() < n) return false;
-    v = valid_utf8({reinterpret_cast<const char*>(bytes_.data() + pos_), n});
+    v = weftline_core::valid_utf8({reinterpret_cast<const char*>(bytes_.data() + pos_), n});
     pos_ += n;
     return true;
   }
@@ -63,23 +64,6 @@ class Reader {
 };
 
 bool is_continuation(unsigned char c) noexcept { return (c & 0xC0) == 0x80; }
-
-// The length of a valid sequence starting with `lead` and the range its second byte must lie in;
-// length 0 for a byte that cannot start one.
-struct Lead {
-  int length;
-  unsigned char low, high;
-};
-Lead lead_of(unsigned char b) noexcept {
-  if (b >= 0xC2 && b <= 0xDF) return {2, 0x80, 0xBF};
-  if (b == 0xE0) return {3, 0xA0, 0xBF};
-  if (b == 0xED) return {3, 0x80, 0x9F};  // no surrogates
-  if (b >= 0xE1 && b <= 0xEF) return {3, 0x80, 0xBF};
-  if (b == 0xF0) return {4, 0x90, 0xBF};
-  if (b >= 0xF1 && b <= 0xF3) return {4, 0x80, 0xBF};
-  if (b == 0xF4) return {4, 0x80, 0x8F};  // nothing past U+10FFFF
-  return {0, 0, 0};
-}
 
 }  // namespace
 
@@ -108,40 +92,6 @@ std::string_view cut_on_character(std::string_view text, std::size_t limit) noex
   for (std::size_t back = 0; back < 3 && end > 0 && is_continuation(text[end]); ++back) --end;
   if (is_continuation(text[end])) end = limit;  // not UTF-8 here: cut at the byte limit
   return text.substr(0, end);
-}
-
-std::string valid_utf8(std::string_view bytes) {
-  static constexpr std::string_view REPLACEMENT = "\xEF\xBF\xBD";
-  std::string out;
-  out.reserve(bytes.size());
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    const auto b = static_cast<unsigned char>(bytes[i]);
-    if (b < 0x80) {
-      out += static_cast<char>(b);
-      ++i;
-      continue;
-    }
-    const Lead lead = lead_of(b);
-    std::size_t j = i + 1;
-    bool complete = lead.length > 0;
-    for (int k = 1; complete && k < lead.length; ++k, ++j) {
-      const auto c = j < bytes.size() ? static_cast<unsigned char>(bytes[j]) : 0;
-      const bool fits = j < bytes.size() && (k == 1 ? c >= lead.low && c <= lead.high
-                                                    : is_continuation(c));
-      if (!fits) complete = false;
-    }
-    if (complete) {
-      out.append(bytes.substr(i, static_cast<std::size_t>(lead.length)));
-      i += static_cast<std::size_t>(lead.length);
-    } else {
-      out += REPLACEMENT;
-      // The valid beginning of a broken sequence is replaced as one; the byte that broke it starts
-      // the next round.
-      i = lead.length > 0 ? std::max(j - 1, i + 1) : i + 1;
-    }
-  }
-  return out;
 }
 
 std::vector<uint8_t> encode(ParamTable table, std::span<const float> values,

@@ -6,6 +6,7 @@
 
 #include "test_product.hpp"
 #include "weftline_clap/params.hpp"
+#include "weftline_core/utf8.hpp"
 
 namespace {
 
@@ -85,14 +86,14 @@ TEST(HostText, CopiesAtMostCapacityMinusOneBytes) {
 }
 
 TEST(HostText, RecognisesUtf8) {
-  EXPECT_TRUE(weftline_clap::is_valid_utf8("16'"));
-  EXPECT_TRUE(weftline_clap::is_valid_utf8("1.00 \xc3\x97"));        // ×
-  EXPECT_TRUE(weftline_clap::is_valid_utf8("\xf0\x9f\x8e\xb9"));      // 🎹
-  EXPECT_FALSE(weftline_clap::is_valid_utf8("\xff"));
-  EXPECT_FALSE(weftline_clap::is_valid_utf8("\xc3"));                 // truncated
-  EXPECT_FALSE(weftline_clap::is_valid_utf8("\xc0\xaf"));             // overlong
-  EXPECT_FALSE(weftline_clap::is_valid_utf8("\xed\xa0\x80"));         // surrogate
-  EXPECT_FALSE(weftline_clap::is_valid_utf8("\xf4\x90\x80\x80"));     // past U+10FFFF
+  EXPECT_TRUE(weftline_core::is_utf8("16'"));
+  EXPECT_TRUE(weftline_core::is_utf8("1.00 \xc3\x97"));     // ×
+  EXPECT_TRUE(weftline_core::is_utf8("\xf0\x9f\x8e\xb9"));  // 🎹
+  EXPECT_FALSE(weftline_core::is_utf8("\xff"));
+  EXPECT_FALSE(weftline_core::is_utf8("\xc3"));              // truncated
+  EXPECT_FALSE(weftline_core::is_utf8("\xc0\xaf"));          // overlong
+  EXPECT_FALSE(weftline_core::is_utf8("\xed\xa0\x80"));      // surrogate
+  EXPECT_FALSE(weftline_core::is_utf8("\xf4\x90\x80\x80"));  // past U+10FFFF
 }
 
 // A product whose table has two rows with id 5.

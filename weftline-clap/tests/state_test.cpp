@@ -8,6 +8,7 @@
 
 #include "test_product.hpp"
 #include "weftline_clap/state.hpp"
+#include "weftline_core/utf8.hpp"
 
 namespace {
 
@@ -168,7 +169,7 @@ TEST(StateChunk, InvalidUtf8BecomesReplacementCharacters) {
       {"\xF0\x9F\x8E", R},
       {"\x80", R},
   };
-  for (const auto& [in, out] : cases) EXPECT_EQ(weftline_clap::valid_utf8(in), out) << in;
+  for (const auto& [in, out] : cases) EXPECT_EQ(weftline_core::valid_utf8(in), out) << in;
 
   Bytes b = chunk(3, {});
   f32(b, 1.0f);

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <utility>
 
+#include "weftline_core/utf8.hpp"
+
 namespace weftline_core {
 namespace {
 
@@ -31,35 +33,9 @@ constexpr std::array<std::string_view, 7> MODIFIER_KEYS = {
 // The code point of `text` when it is exactly one well-formed UTF-8 sequence.
 std::optional<char32_t> single_code_point(std::string_view text) {
   if (text.empty()) return std::nullopt;
-  const auto b0 = static_cast<unsigned char>(text[0]);
-  std::size_t length = 0;
-  char32_t c = 0;
-  char32_t least = 0;  // smallest code point that may use this length (rejects overlong forms)
-  if (b0 < 0x80) {
-    length = 1;
-    c = b0;
-  } else if ((b0 & 0xE0) == 0xC0) {
-    length = 2;
-    c = b0 & 0x1F;
-    least = 0x80;
-  } else if ((b0 & 0xF0) == 0xE0) {
-    length = 3;
-    c = b0 & 0x0F;
-    least = 0x800;
-  } else if ((b0 & 0xF8) == 0xF0) {
-    length = 4;
-    c = b0 & 0x07;
-    least = 0x10000;
-  } else {
-    return std::nullopt;
-  }
-  if (text.size() != length) return std::nullopt;
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    if ((b & 0xC0) != 0x80) return std::nullopt;
-    c = (c << 6) | (b & 0x3F);
-  }
-  if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
+  std::size_t pos = 0;
+  const auto c = decode_utf8(text, pos);
+  if (pos != text.size()) return std::nullopt;
   return c;
 }
 

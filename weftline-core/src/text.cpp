@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "utf8.hpp"
+#include "weftline_core/utf8.hpp"
 
 namespace weftline_core::text {
 namespace {
@@ -14,6 +14,18 @@ std::optional<std::size_t> glyph_index(char32_t c) {
   if (c >= U'A' && c <= U'Z') c += U'a' - U'A';
   if (c < PIXEL_FONT_FIRST || c - PIXEL_FONT_FIRST >= PIXEL_FONT_GLYPHS) return std::nullopt;
   return static_cast<std::size_t>(c - PIXEL_FONT_FIRST);
+}
+
+// The character at `at` and the cells it takes, advancing `at` past it: a damaged sequence is one
+// blank cell per byte, so the line keeps the width of what arrived.
+struct Cell {
+  std::optional<char32_t> c;
+  std::size_t cells;
+};
+Cell next_cell(std::string_view text, std::size_t& at) noexcept {
+  const std::size_t start = at;
+  const auto c = decode_utf8(text, at);
+  return {c, c ? 1 : at - start};
 }
 
 // Whether a cell of the given logical box may touch the pixmap. Only axis-aligned transforms are
@@ -32,7 +44,7 @@ bool may_touch(const Pixmap& pixmap, const Transform& t, double x, double y, dou
 
 std::size_t char_count(std::string_view text) noexcept {
   std::size_t n = 0;
-  for (std::size_t at = 0; at < text.size(); ++n) next_char(text, at);
+  for (std::size_t at = 0; at < text.size();) n += next_cell(text, at).cells;
   return n;
 }
 
@@ -50,9 +62,12 @@ float draw(Pixmap& pixmap, std::string_view text, const Colour& colour, const Tr
   set_colour(cr.get(), colour);
   bool any = false;
   std::size_t i = 0;
-  for (std::size_t at = 0; at < text.size(); ++i) {
-    const auto glyph = glyph_index(next_char(text, at));
-    const double left = x + static_cast<double>(advance) * static_cast<double>(i);
+  for (std::size_t at = 0; at < text.size();) {
+    const Cell cell = next_cell(text, at);
+    const std::size_t first = i;
+    i += cell.cells;
+    const auto glyph = cell.c ? glyph_index(*cell.c) : std::nullopt;
+    const double left = x + static_cast<double>(advance) * static_cast<double>(first);
     if (!glyph || !may_touch(pixmap, transform, left, y, 3.0 * px, 5.0 * px)) continue;
     for (int r = 0; r < PIXEL_FONT_ROWS; ++r) {
       const uint8_t bits = PIXEL_FONT[static_cast<std::size_t>(r)][*glyph];

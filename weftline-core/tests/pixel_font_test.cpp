@@ -79,6 +79,8 @@ TEST(PixelFont, CharactersWithoutGlyphsAreBlankButAdvance) {
   EXPECT_FLOAT_EQ(end, 6.0f * 7);
   for (uint32_t v : p.pixels()) ASSERT_EQ(v, 0u);
   EXPECT_EQ(text::char_count(blanks), 7u);
+  // A cut sequence keeps a cell for each byte that arrived.
+  EXPECT_EQ(text::char_count("\xe2\x80z"), 3u);
   // A blank advances the next glyph by one cell.
   const Pixmap spaced = drawn(" 1");
   EXPECT_EQ(cell(spaced, 1), ".#. ##. .#. .#. ###");

@@ -8,8 +8,8 @@
 #include <cerrno>
 
 #include "file_ops.hpp"
+#include "weftline_core/utf8.hpp"
 #include "weftline_model/message.hpp"
-#include "weftline_model/unicode.hpp"
 
 namespace weftline_host_native {
 
@@ -46,7 +46,7 @@ weftline::Result<std::string> read_preset_file(const std::filesystem::path& file
     if (text.size() + static_cast<std::size_t>(n) > max_bytes) return failed(too_large);
     text.append(buf, static_cast<std::size_t>(n));
   }
-  if (!weftline_model::is_utf8(text)) return failed("not UTF-8 text");
+  if (!weftline_core::is_utf8(text)) return failed("not UTF-8 text");
   return text;
 }
 

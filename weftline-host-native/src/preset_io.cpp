@@ -6,8 +6,8 @@
 
 #include "dialog_run.hpp"
 #include "file_ops.hpp"
+#include "weftline_core/utf8.hpp"
 #include "weftline_model/message.hpp"
-#include "weftline_model/unicode.hpp"
 
 namespace weftline_host_native {
 namespace {
@@ -20,21 +20,6 @@ using weftline_model::fill;
 enum class Program { Zenity, Kdialog };
 constexpr std::pair<Program, const char*> PROGRAMS[] = {{Program::Zenity, "zenity"},
                                                         {Program::Kdialog, "kdialog"}};
-
-// Valid UTF-8 as it is; every byte of an invalid sequence becomes U+FFFD.
-std::string lossy_utf8(std::string_view bytes) {
-  std::string out;
-  std::size_t pos = 0;
-  while (pos < bytes.size()) {
-    const std::size_t start = pos;
-    if (weftline_model::next_code_point(bytes, pos)) {
-      out.append(bytes.substr(start, pos - start));
-    } else {
-      out += "\uFFFD";
-    }
-  }
-  return out;
-}
 
 // A file name to offer: a preset's own name may hold anything, but the suggestion must stay a
 // plain name in the folder the dialog opens on.
@@ -160,7 +145,8 @@ IoEvent NativePresetIo::finish(const Pending& pending, const std::string& path) 
   if (const auto failure = detail::write_atomically(temp, target, *pending.export_text)) {
     return weftline::Failed{weftline::export_failed(detail::describe(failure->ec))};
   }
-  return weftline::Exported{lossy_utf8(name.empty() ? path : name)};
+  return weftline::Exported{
+      weftline_core::valid_utf8(name.empty() ? path : name, weftline_core::Replace::EachByte)};
 }
 
 }  // namespace weftline_host_native

@@ -5,6 +5,7 @@
 
 #include "file_ops.hpp"
 #include "weftline/preset_names.hpp"
+#include "weftline_core/utf8.hpp"
 #include "weftline_model/message.hpp"
 #include "weftline_model/unicode.hpp"
 
@@ -41,7 +42,7 @@ std::vector<std::string> list_presets(const fs::path& dir) {
     if (!it->is_regular_file(type_ec)) continue;  // links to files count
     if (p.extension() != fs::path(".").concat(EXTENSION)) continue;
     std::string stem = p.stem().string();
-    if (stem.empty() || stem.front() == '.' || !weftline_model::is_utf8(stem)) continue;
+    if (stem.empty() || stem.front() == '.' || !weftline_core::is_utf8(stem)) continue;
     names.push_back(std::move(stem));
   }
   weftline::sort_names(names);
@@ -119,7 +120,7 @@ std::vector<Folder> DirStore::tree() const {
     std::error_code type_ec;
     if (!it->is_directory(type_ec) || it->is_symlink(type_ec)) continue;
     std::string name = it->path().filename().string();
-    if (!weftline_model::is_utf8(name) || !weftline::valid_folder_name(name)) continue;
+    if (!weftline_core::is_utf8(name) || !weftline::valid_folder_name(name)) continue;
     folders.push_back(std::move(name));
   }
   weftline::sort_names(folders);
@@ -134,7 +135,7 @@ std::optional<std::string> DirStore::read(const PresetPath& path) const {
   const auto checked = weftline::valid_path(path);
   if (!checked) return std::nullopt;
   auto text = detail::read_regular_file(file_of(*checked));
-  if (!text || !weftline_model::is_utf8(*text)) return std::nullopt;
+  if (!text || !weftline_core::is_utf8(*text)) return std::nullopt;
   return text;
 }
 

@@ -1,6 +1,7 @@
 // UTF-8 helpers used by names and preset texts, and message template filling.
 #include <gtest/gtest.h>
 
+#include "weftline_core/utf8.hpp"
 #include "weftline_model/message.hpp"
 #include "weftline_model/preset_lines.hpp"
 #include "weftline_model/unicode.hpp"
@@ -27,9 +28,9 @@ TEST(Unicode, LowerCasesFully) {
 }
 
 TEST(Unicode, ValidUtf8) {
-  EXPECT_TRUE(is_utf8("plain \u00e9 \U0001F3B9"));
+  EXPECT_TRUE(weftline_core::is_utf8("plain \u00e9 \U0001F3B9"));
   for (const std::string_view bad : {"\xc0\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xe2\x82", "\x80"}) {
-    EXPECT_FALSE(is_utf8(bad)) << bad;
+    EXPECT_FALSE(weftline_core::is_utf8(bad)) << bad;
   }
 }
 

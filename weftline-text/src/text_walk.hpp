@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "weftline_core/utf8.hpp"
 #include "weftline_text/text.hpp"
-#include "weftline_text/utf8.hpp"
 
 namespace weftline_text {
 
@@ -24,7 +24,7 @@ void walk_line(Text& cache, const Face& face, std::string_view text, double pixe
   const double kern_scale = kerning_size(pixel_size) / face.units_per_em();
   uint32_t previous = 0;
   bool first = true;
-  for_each_char(text, [&](char32_t c) {
+  weftline_core::for_each_char(text, [&](char32_t c) {
     const Glyph& g = cache.glyph(face, c, float(quarter_pixels) / 4.0f);
     if (!first && kerned) pen += face.kerning(previous, g.index) * kern_scale;
     at(g, pen);

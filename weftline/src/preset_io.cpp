@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "weftline_core/utf8.hpp"
 #include "weftline_model/message.hpp"
 #include "weftline_model/unicode.hpp"
 
@@ -75,7 +76,7 @@ Result<std::string> read_import_file(const std::string& path) {
           weftline_model::fill("the file is larger than {} MB", MAX_IMPORT_BYTES >> 20));
     }
   }
-  if (!weftline_model::is_utf8(text)) return weftline_model::error(system_text(EILSEQ));
+  if (!weftline_core::is_utf8(text)) return weftline_model::error(system_text(EILSEQ));
   return text;
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "weftline_core/utf8.hpp"
 #include "weftline_model/message.hpp"
 #include "weftline_model/unicode.hpp"
 
@@ -17,7 +18,7 @@ bool is_unsafe(std::string_view name) {
   if (name.front() == '.') return true;
   std::size_t pos = 0;
   while (pos < name.size()) {
-    const auto c = weftline_model::next_code_point(name, pos);
+    const auto c = weftline_core::decode_utf8(name, pos);
     if (!c) return true;  // not UTF-8: could not be listed back
     if (*c == '/' || *c == '\\' || *c == ':' || *c <= 31 || (*c >= 127 && *c <= 159)) return true;
   }

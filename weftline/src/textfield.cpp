@@ -6,7 +6,7 @@
 
 #include "weftline/panel_drawing.hpp"
 #include "weftline/theme.hpp"
-#include "weftline_text/utf8.hpp"
+#include "weftline_core/utf8.hpp"
 
 namespace weftline {
 
@@ -22,32 +22,7 @@ constexpr float BAND_PAD = 5.0f;  // the visible band of text ends this far insi
 // Below this difference a new scale is the same scale: no re-scroll for float noise.
 constexpr float SCALE_EPSILON = 1.1920929e-7f;
 
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
-std::string utf8(std::u32string_view chars) {
-  std::string out;
-  for (char32_t c : chars) append_utf8(out, c);
-  return out;
-}
-
 bool is_control(char32_t c) { return c < 32 || (c >= 127 && c <= 159); }
-bool is_scalar_value(char32_t c) { return c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF); }
 
 }  // namespace
 
@@ -60,19 +35,20 @@ void TextField::set_text(std::string_view text) {
   chars_.clear();
   std::size_t pos = 0;
   while (pos < text.size() && chars_.size() < MAX_CHARS) {
-    chars_ += weftline_text::next_char(text, pos);
+    chars_ += weftline_core::next_char(text, pos);
   }
   caret_ = chars_.size();
   anchor_ = 0;
   scroll_ = 0.0f;
 }
 
-std::string TextField::text() const { return utf8(chars_); }
+std::string TextField::text() const { return weftline_core::to_utf8(chars_); }
 
 float TextField::x_of(std::size_t index) const {
   index = std::min(index, chars_.size());
   if (index == 0) return 0.0f;
-  return text_width(ui_, utf8(std::u32string_view(chars_).substr(0, index)), scale_);
+  return text_width(ui_, weftline_core::to_utf8(std::u32string_view(chars_).substr(0, index)),
+                    scale_);
 }
 
 bool TextField::delete_selection() {
@@ -84,7 +60,7 @@ bool TextField::delete_selection() {
 }
 
 bool TextField::insert(char32_t character) {
-  if (is_control(character) || !is_scalar_value(character)) return false;
+  if (is_control(character) || !weftline_core::is_scalar_value(character)) return false;
   if (caret_ == anchor_ && chars_.size() >= MAX_CHARS) return false;
   delete_selection();
   chars_.insert(caret_, 1, character);

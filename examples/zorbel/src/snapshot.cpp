@@ -8,6 +8,7 @@
 #include "weftline_bridge/link.hpp"
 #include "weftline_core/assets.hpp"
 #include "weftline_core/telemetry.hpp"
+#include "weftline_core/utf8.hpp"
 #include "weftline_core/widget_factory.hpp"
 #include "zorbel/faceplate.hpp"
 #include "zorbel/factory.hpp"
@@ -100,12 +101,12 @@ weftline_core::Pixmap render_snapshot(const Snapshot& snapshot) {
     // A fresh instance without a data directory: the factory presets and an empty user store.
     editor->set_presets(std::make_unique<weftline::MemoryStore>(), FACTORY_PRESETS);
     view.open_panel(*editor, weftline::PresetBrowser::open(*editor));
+    // One key per UTF-8 sequence.
     for (std::size_t i = 0; i < snapshot.search.size();) {
-      std::size_t n = 1;  // one UTF-8 sequence per key
-      while (i + n < snapshot.search.size() && (snapshot.search[i + n] & 0xC0) == 0x80) ++n;
-      view.handle(*editor,
-                  weftline_core::RawEvent::key_named(0.0, snapshot.search.substr(i, n), true));
-      i += n;
+      const std::size_t start = i;
+      weftline_core::decode_utf8(snapshot.search, i);
+      view.handle(*editor, weftline_core::RawEvent::key_named(
+                               0.0, snapshot.search.substr(start, i - start), true));
     }
   }
   const auto [w, h] = view.frame_size();

@@ -46,6 +46,4 @@ void fill_param_info(const weftline_model::ParamSpec& spec, clap_param_info_t& i
 // false when nothing was written.
 bool copy_to_host(std::string_view text, char* buffer, uint32_t capacity) noexcept;
 
-bool is_valid_utf8(std::string_view text) noexcept;
-
 }  // namespace weftline_clap

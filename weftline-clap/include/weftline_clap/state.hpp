@@ -45,7 +45,4 @@ std::variant<DecodedState, DecodeError> decode(std::span<const uint8_t> bytes, c
 // The longest prefix of at most `limit` bytes that does not end inside a character.
 std::string_view cut_on_character(std::string_view text, std::size_t limit) noexcept;
 
-// The text with every invalid UTF-8 sequence replaced by U+FFFD (one per maximal invalid part).
-std::string valid_utf8(std::string_view bytes);
-
 }  // namespace weftline_clap

@@ -1,8 +1,7 @@
-// Text helpers over UTF-8 for names and preset files: white-space trimming, lower-casing, checks.
+// Text helpers over UTF-8 for names and preset files: white-space trimming, lower-casing.
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,11 +20,5 @@ std::string to_lower(std::string_view text);
 
 // Whether two texts are equal after folding ASCII A-Z to a-z.
 bool equals_ascii_ignore_case(std::string_view a, std::string_view b);
-
-bool is_utf8(std::string_view text);
-
-// Decodes the code point at `pos` and advances `pos` past it; nothing (and `pos` advanced by one
-// byte) for an invalid sequence.
-std::optional<char32_t> next_code_point(std::string_view text, std::size_t& pos);
 
 }  // namespace weftline_model

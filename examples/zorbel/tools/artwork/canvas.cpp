@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "weftline_core/utf8.hpp"
 #include "weftline_text/jost_medium.hpp"
 
 namespace artwork {
@@ -21,14 +22,6 @@ std::string upper(std::string_view s) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
   return out;
-}
-
-// Advance of one UTF-8 character starting at s[i]: its byte count.
-std::size_t utf8_length(unsigned char lead) {
-  if (lead < 0x80) return 1;
-  if ((lead >> 5) == 0x6) return 2;
-  if ((lead >> 4) == 0xe) return 3;
-  return 4;
 }
 
 }  // namespace
@@ -77,9 +70,7 @@ double Canvas::text_width(std::string_view s, const TextStyle& style) {
   cairo_text_extents_t e;
   cairo_text_extents(cr_.get(), str.c_str(), &e);
   std::size_t chars = 0;
-  for (std::size_t i = 0; i < str.size(); i += utf8_length(static_cast<unsigned char>(str[i]))) {
-    ++chars;
-  }
+  for (std::size_t i = 0; i < str.size(); ++chars) weftline_core::decode_utf8(str, i);
   return e.x_advance + style.tracking * static_cast<double>(chars > 0 ? chars - 1 : 0);
 }
 
@@ -99,14 +90,14 @@ double Canvas::text(std::string_view s, double x, double baseline, Align align,
     return width;
   }
   for (std::size_t i = 0; i < str.size();) {
-    const std::size_t n = utf8_length(static_cast<unsigned char>(str[i]));
-    const std::string one = str.substr(i, n);
+    const std::size_t start = i;
+    weftline_core::decode_utf8(str, i);
+    const std::string one = str.substr(start, i - start);
     cairo_text_extents_t e;
     cairo_text_extents(cr, one.c_str(), &e);
     cairo_move_to(cr, pen, baseline);
     cairo_show_text(cr, one.c_str());
     pen += e.x_advance + style.tracking;
-    i += n;
   }
   return width;
 }
