@@ -9,36 +9,18 @@
 
 #include <cerrno>
 
+#include "weftline/fd.hpp"
+
 namespace weftline_host_native::detail {
 
 namespace fs = std::filesystem;
+using weftline::Fd;
 
 std::string describe(const std::error_code& ec) { return ec.message(); }
 
 std::error_code last_error() { return {errno, std::generic_category()}; }
 
 namespace {
-
-// Closes a descriptor when leaving scope.
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  // Closes now, reporting the error a delayed write may surface at close.
-  bool close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
 
 bool write_all(int fd, std::string_view text) {
   while (!text.empty()) {

@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "file_ops.hpp"
+#include "weftline/fd.hpp"
 #include "weftline_core/utf8.hpp"
 #include "weftline_model/message.hpp"
 
@@ -21,14 +22,10 @@ weftline::Result<std::string> read_preset_file(const std::filesystem::path& file
     return Error{weftline_model::fill("{}: {}", file.string(), why)};
   };
   // Non-blocking so that opening a FIFO cannot hang; the type is checked on the open file.
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return failed(detail::describe(detail::last_error()));
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
+  const weftline::Fd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (fd.get() < 0) return failed(detail::describe(detail::last_error()));
   struct stat st {};
-  if (::fstat(fd, &st) != 0) return failed(detail::describe(detail::last_error()));
+  if (::fstat(fd.get(), &st) != 0) return failed(detail::describe(detail::last_error()));
   if (!S_ISREG(st.st_mode)) return failed("not a regular file");
   const std::string too_large = weftline_model::fill("larger than {} bytes", max_bytes);
   if (static_cast<std::uintmax_t>(st.st_size) > max_bytes) return failed(too_large);
@@ -36,7 +33,7 @@ weftline::Result<std::string> read_preset_file(const std::filesystem::path& file
   text.reserve(static_cast<std::size_t>(st.st_size));
   char buf[16384];
   for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
+    const ssize_t n = ::read(fd.get(), buf, sizeof buf);
     if (n < 0) {
       if (errno == EINTR) continue;
       return failed(detail::describe(detail::last_error()));

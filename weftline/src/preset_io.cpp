@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "weftline/fd.hpp"
 #include "weftline_core/utf8.hpp"
 #include "weftline_model/message.hpp"
 #include "weftline_model/unicode.hpp"
@@ -18,21 +19,6 @@ namespace {
 std::string system_text(int code) {
   return std::error_code(code, std::generic_category()).message();
 }
-
-// Closes a descriptor when leaving scope.
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 }  // namespace
 
