@@ -5,19 +5,14 @@
 // automation then moves the control without an undo step.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <optional>
-#include <string>
+#include <vector>
 
+#include "in_process_fixture.hpp"
 #include "weftline/view.hpp"
-#include "weftline_clap/entry.hpp"
-#include "weftline_clap/instance.hpp"
 #include "weftline_core/gesture.hpp"
 #include "weftline_host/events.hpp"
-#include "weftline_host/host.hpp"
 #include "zorbel/faceplate.hpp"
-#include "zorbel/plugin.hpp"
 
 namespace {
 
@@ -25,40 +20,17 @@ using weftline_core::ControlId;
 using weftline_core::RawEvent;
 using weftline_host::OutputEvents;
 
-const clap_plugin_entry_t ENTRY = weftline_clap::entry_for<zorbel::PLUGIN>();
-
 constexpr uint16_t FINE_KNOB = 23;
 constexpr clap_id FINE_ID = 7;  // row 6
 
-class EditorToHostTest : public ::testing::Test {
+class EditorToHostTest : public InProcessTest {
  protected:
   void SetUp() override {
-    // The instance finds its user preset store here, never in the tester's home.
-    char dir[] = "/tmp/pz-editor-edit-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    data_home = dir;
-    if (const char* before = std::getenv("XDG_DATA_HOME")) data_home_before = before;
-    setenv("XDG_DATA_HOME", dir, 1);
-    ASSERT_TRUE(ENTRY.init(""));
-    const auto* factory =
-        static_cast<const clap_plugin_factory_t*>(ENTRY.get_factory(CLAP_PLUGIN_FACTORY_ID));
-    plugin = factory->create_plugin(factory, host.clap(), zorbel::ID);
+    ASSERT_NO_FATAL_FAILURE(InProcessTest::SetUp());
     ASSERT_NE(plugin, nullptr);
-    ASSERT_TRUE(plugin->init(plugin));
-    params =
-        static_cast<const clap_plugin_params_t*>(plugin->get_extension(plugin, CLAP_EXT_PARAMS));
+    params = extension<clap_plugin_params_t>(plugin, CLAP_EXT_PARAMS);
   }
-  void TearDown() override {
-    if (plugin) plugin->destroy(plugin);
-    ENTRY.deinit();
-    std::filesystem::remove_all(data_home);
-    if (data_home_before) {
-      setenv("XDG_DATA_HOME", data_home_before->c_str(), 1);
-    } else {
-      unsetenv("XDG_DATA_HOME");
-    }
-  }
-  weftline_clap::MainThread& main() { return weftline_clap::Instance::from(plugin)->main(); }
+  weftline_clap::MainThread& main() { return InProcessTest::main(plugin); }
 
   // A drag of the knob by `up` units in four moves, as the window would report it.
   void turn_fine(float up) {
@@ -86,10 +58,6 @@ class EditorToHostTest : public ::testing::Test {
     return types;
   }
 
-  std::string data_home;
-  std::optional<std::string> data_home_before;
-  weftline_host::Host host;
-  const clap_plugin_t* plugin = nullptr;
   const clap_plugin_params_t* params = nullptr;
 };
 

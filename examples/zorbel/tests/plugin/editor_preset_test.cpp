@@ -4,25 +4,19 @@
 // carries the preset's name, and a new instance loading that state shows it again.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <optional>
 #include <string>
+#include <vector>
 
-#include "weftline_clap/entry.hpp"
-#include "weftline_clap/instance.hpp"
+#include "in_process_fixture.hpp"
 #include "weftline_host/events.hpp"
-#include "weftline_host/host.hpp"
 #include "zorbel/factory.hpp"
 #include "zorbel/params.hpp"
-#include "zorbel/plugin.hpp"
 
 namespace {
 
 using weftline_host::OutputEvents;
-
-const clap_plugin_entry_t ENTRY = weftline_clap::entry_for<zorbel::PLUGIN>();
 
 struct Bytes {
   std::vector<uint8_t> data;
@@ -44,51 +38,7 @@ int64_t read_bytes(const clap_istream_t* stream, void* buffer, uint64_t size) {
   return static_cast<int64_t>(n);
 }
 
-class EditorPresetToHostTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    // The instances find their user preset store here, never in the tester's home.
-    char dir[] = "/tmp/pz-editor-preset-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    data_home = dir;
-    if (const char* before = std::getenv("XDG_DATA_HOME")) data_home_before = before;
-    setenv("XDG_DATA_HOME", dir, 1);
-    ASSERT_TRUE(ENTRY.init(""));
-    factory = static_cast<const clap_plugin_factory_t*>(ENTRY.get_factory(CLAP_PLUGIN_FACTORY_ID));
-    plugin = create();
-  }
-  void TearDown() override {
-    for (const clap_plugin_t* p : plugins) p->destroy(p);
-    ENTRY.deinit();
-    std::filesystem::remove_all(data_home);
-    if (data_home_before) {
-      setenv("XDG_DATA_HOME", data_home_before->c_str(), 1);
-    } else {
-      unsetenv("XDG_DATA_HOME");
-    }
-  }
-  const clap_plugin_t* create() {
-    const clap_plugin_t* p = factory->create_plugin(factory, host.clap(), zorbel::ID);
-    EXPECT_NE(p, nullptr);
-    EXPECT_TRUE(p->init(p));
-    plugins.push_back(p);
-    return p;
-  }
-  static weftline_clap::MainThread& main(const clap_plugin_t* p) {
-    return weftline_clap::Instance::from(p)->main();
-  }
-  template <class T>
-  static const T* extension(const clap_plugin_t* p, const char* id) {
-    return static_cast<const T*>(p->get_extension(p, id));
-  }
-
-  std::string data_home;
-  std::optional<std::string> data_home_before;
-  weftline_host::Host host;
-  const clap_plugin_factory_t* factory = nullptr;
-  std::vector<const clap_plugin_t*> plugins;
-  const clap_plugin_t* plugin = nullptr;
-};
+using EditorPresetToHostTest = InProcessTest;
 
 TEST_F(EditorPresetToHostTest, AFactoryPresetReachesTheHostAndTravelsInItsState) {
   {

@@ -13,11 +13,9 @@ constexpr clap_id FINE_ID = 7;  // row 6, the knob's parameter
 
 TEST_F(EditorWindowTest, AKnobDraggedWithThePointerReachesTheHostAsAGesture) {
   for (const double scale : {1.0, 2.0}) {
-    auto instance = create(host);
-    ASSERT_TRUE(instance->init());
-    ASSERT_TRUE(gui->set_scale(instance->clap(), scale));
-    auto window = parent();
-    ASSERT_TRUE(set_parent(*instance, *window));
+    Opened opened;
+    ASSERT_NO_FATAL_FAILURE(open_at_scale(scale, opened));
+    auto& [instance, window] = opened;
     MainLoop loop(host, *instance);
     loop.watch(window.get());
     loop.run_for(50);

@@ -21,11 +21,9 @@ int open_descriptors() {
 
 TEST_F(EditorWindowTest, PixelsReadBackEqualTheHeadlessSnapshot) {
   for (const double scale : {1.0, 2.0}) {
-    auto instance = create(host);
-    ASSERT_TRUE(instance->init());
-    ASSERT_TRUE(gui->set_scale(instance->clap(), scale));
-    auto window = parent();
-    ASSERT_TRUE(set_parent(*instance, *window));
+    Opened opened;
+    ASSERT_NO_FATAL_FAILURE(open_at_scale(scale, opened));
+    auto& [instance, window] = opened;
     MainLoop loop(host, *instance);
     loop.run_for(100);  // the first draw and the redraw after the window was exposed
     const auto pixels = window->read_back(editor_of(*window));

@@ -61,6 +61,19 @@ class EditorWindowTest : public ::testing::Test {
     return p.gui()->set_parent(p.clap(), &w);
   }
 
+  // A new initialised instance at `scale` with its editor open in a new parent window.
+  struct Opened {
+    std::unique_ptr<weftline_host::Plugin> instance;
+    std::unique_ptr<weftline_host::HostWindow> window;
+  };
+  void open_at_scale(double scale, Opened& out) {
+    out.instance = create(host);
+    ASSERT_TRUE(out.instance->init());
+    ASSERT_TRUE(gui->set_scale(out.instance->clap(), scale));
+    out.window = parent();
+    ASSERT_TRUE(set_parent(*out.instance, *out.window));
+  }
+
   // The editor's child window inside `window` (the only child).
   static xcb_window_t editor_of(const weftline_host::HostWindow& window) {
     const auto children = window.children();
