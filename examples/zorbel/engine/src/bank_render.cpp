@@ -98,8 +98,8 @@ template <class P, int S, class V>
   }
 }
 
-// The FIR sums of every band-limited signal (up to three per bank, four banks) and of every
-// decimator of a group in one pass each, for AVX-512F.
+// The FIR sums of every band-limited signal of a group of banks (up to three per bank, four
+// banks) in one pass, for AVX-512F.
 template <int K>
 __attribute__((target("avx512f"))) void band_pairs_avx512(const Lanes* const* rows, QuadTaps h,
                                                           const Lanes* new_a, const Lanes* new_b,
@@ -107,17 +107,8 @@ __attribute__((target("avx512f"))) void band_pairs_avx512(const Lanes* const* ro
   fir_sum_pairs_quad<K>(rows, h, new_a, new_b, a, b);
 }
 
-template <int K>
-__attribute__((target("avx512f"))) void decimations_avx512(const Lanes* const* rows, QuadTaps h,
-                                                           const Lanes* new_a, const Lanes* new_b,
-                                                           Lanes* out) noexcept {
-  fir_sums_quad<K>(rows, h, new_a, new_b, out);
-}
-
 using BandPairs = void (*)(const Lanes* const*, QuadTaps, const Lanes*, const Lanes*, Lanes*,
                            Lanes*) noexcept;
-using Decimations = void (*)(const Lanes* const*, QuadTaps, const Lanes*, const Lanes*,
-                             Lanes*) noexcept;
 
 constexpr int MAX_BAND_JOBS = 12;  // three signals of four banks
 constexpr BandPairs BAND_PAIRS[MAX_BAND_JOBS + 1] = {nullptr,
@@ -133,8 +124,6 @@ constexpr BandPairs BAND_PAIRS[MAX_BAND_JOBS + 1] = {nullptr,
                                                      &band_pairs_avx512<10>,
                                                      &band_pairs_avx512<11>,
                                                      &band_pairs_avx512<12>};
-constexpr Decimations DECIMATIONS[5] = {nullptr, &decimations_avx512<1>, &decimations_avx512<2>,
-                                        &decimations_avx512<3>, &decimations_avx512<4>};
 
 }  // namespace
 
@@ -232,10 +221,10 @@ template <OscKind K, MixKind M, int N, int ROWS>
   (void)band_slot;
   (void)band_mask;
 
-  // A run goes through the path in four passes (oscillators, band-limiting, filter stages,
-  // decimation) rather than frame by frame: only the filter stages carry a dependency from one
-  // step to the next, and the passes around them then run at full throughput instead of waiting
-  // behind the stages' divisions. Every value is computed as before, so the bits are the same.
+  // A run goes through the oscillators for all its steps first, then through the band-limiting,
+  // the filter stages and the decimation (see below), rather than frame by frame: only the filter
+  // stages carry a dependency from one step to the next, and the other work then runs at full
+  // throughput instead of waiting behind the stages' divisions.
   for (int first = 0; first < frames; first += MAX_RUN) {
     const int run = std::min(frames - first, MAX_RUN);
     std::array<OscOut<W>, 2 * MAX_RUN> osc;
@@ -284,10 +273,16 @@ template <OscKind K, MixKind M, int N, int ROWS>
       }
     }
 
-    for (int f = 0; f < run; ++f) {
+    // The passes after the oscillators, per frame: band-limiting, the two filter-stage steps,
+    // decimation. Only the stages carry a dependency from step to step (their divisions set the
+    // pace). A lone bank interleaves them with the band-limiting of a later frame and the
+    // decimation of an earlier one, which wait for nothing the stages compute, so the processor
+    // runs those sums while the stages wait. Every value is computed as in separate passes, in
+    // the same order on its own histories, so the bits are the same.
+    const auto band_limit = [&](int f) __attribute__((always_inline)) {
       OscOut<W>& osc_a = osc[2 * f];
       OscOut<W>& osc_b = osc[2 * f + 1];
-      // Band-limiting, each bank on its own histories.
+      // Each bank on its own histories.
       auto v1a = split<T, N>(osc_a.vco1), v1b = split<T, N>(osc_b.vco1);
       auto v2a = split<T, N>(osc_a.vco2), v2b = split<T, N>(osc_b.vco2);
       auto sha = split<T, N>(osc_a.shape), shb = split<T, N>(osc_b.shape);
@@ -313,8 +308,24 @@ template <OscKind K, MixKind M, int N, int ROWS>
           job_a[j] = in_a[band_slot[j]];
           job_b[j] = in_b[band_slot[j]];
         }
-        BAND_PAIRS[band_jobs](rows.data(), band_taps, job_a.data(), job_b.data(), filtered_a.data(),
-                              filtered_b.data());
+        // A lone bank's (at most three) sums are inlined: a call here would make the filter
+        // stages' state, live around it, go through memory.
+        const auto pairs = [&]<int JOBS>() __attribute__((always_inline)) {
+          fir_sum_pairs_quad<JOBS>(rows.data(), band_taps, job_a.data(), job_b.data(),
+                                   filtered_a.data(), filtered_b.data());
+        };
+        if constexpr (N == 1) {
+          if (band_jobs == 1) {
+            pairs.template operator()<1>();
+          } else if (band_jobs == 2) {
+            pairs.template operator()<2>();
+          } else if (band_jobs == 3) {
+            pairs.template operator()<3>();
+          }
+        } else {
+          BAND_PAIRS[band_jobs](rows.data(), band_taps, job_a.data(), job_b.data(),
+                                filtered_a.data(), filtered_b.data());
+        }
         for (int j = 0; j < band_jobs; ++j) {
           const int slot = band_slot[j];
           in_a[slot] = band_mask[j] ? filtered_a[j] : in_a[slot];
@@ -342,34 +353,36 @@ template <OscKind K, MixKind M, int N, int ROWS>
       osc_b.vco2 = gather<W, N, T>([&](int i) { return v2b[i]; });
       osc_a.shape = gather<W, N, T>([&](int i) { return sha[i]; });
       osc_b.shape = gather<W, N, T>([&](int i) { return shb[i]; });
-    }
+    };
 
     std::array<W, 2 * MAX_RUN> s;
-    for (int j = 0; j < 2 * run; ++j) {
-      std::array<NoiseOut<T>, N> noises;
-      for (int i = 0; i < N; ++i) noises[i] = banks[i]->noise_.step();
-      for (std::array<W, 2>* ramp : {&balance, &high_gain, &low_gain, &amp}) {
-        (*ramp)[0] += (*ramp)[1];
+    const auto stages = [&](int f) __attribute__((always_inline)) {
+      for (int j = 2 * f; j < 2 * f + 2; ++j) {
+        std::array<NoiseOut<T>, N> noises;
+        for (int i = 0; i < N; ++i) noises[i] = banks[i]->noise_.step();
+        for (std::array<W, 2>* ramp : {&balance, &high_gain, &low_gain, &amp}) {
+          (*ramp)[0] += (*ramp)[1];
+        }
+        const W a = balance[0];
+        const W v1 = osc[j].vco1;
+        W effect;
+        if constexpr (M == MixKind::Duet) {
+          effect = osc[j].vco2;
+        } else if constexpr (M == MixKind::Ring) {
+          effect = osc[j].shape * v1;
+        } else if constexpr (M == MixKind::Pitched) {
+          effect = osc[j].shape * gather<W, N, T>([&](int i) { return noises[i].slow; });
+        } else {
+          effect = gather<W, N, T>([&](int i) { return noises[i].white; });
+        }
+        const W x = a * effect + (1.0f - a) * v1;
+        const W y = high_pass_step(high, x, high_gain[0]);
+        const W z = low_pass_step(low, y, low_gain[0]);
+        s[j] = amp[0] * z;
       }
-      const W a = balance[0];
-      const W v1 = osc[j].vco1;
-      W effect;
-      if constexpr (M == MixKind::Duet) {
-        effect = osc[j].vco2;
-      } else if constexpr (M == MixKind::Ring) {
-        effect = osc[j].shape * v1;
-      } else if constexpr (M == MixKind::Pitched) {
-        effect = osc[j].shape * gather<W, N, T>([&](int i) { return noises[i].slow; });
-      } else {
-        effect = gather<W, N, T>([&](int i) { return noises[i].white; });
-      }
-      const W x = a * effect + (1.0f - a) * v1;
-      const W y = high_pass_step(high, x, high_gain[0]);
-      const W z = low_pass_step(low, y, low_gain[0]);
-      s[j] = amp[0] * z;
-    }
+    };
 
-    for (int f = 0; f < run; ++f) {
+    const auto decimate = [&](int f) __attribute__((always_inline)) {
       const auto sa = split<T, N>(s[2 * f]), sb = split<T, N>(s[2 * f + 1]);
       if constexpr (ROWS == 4) {
         std::array<const T*, N> rows;
@@ -379,7 +392,7 @@ template <OscKind K, MixKind M, int N, int ROWS>
           banks[i]->decimator_.history.push(sb[i]);
           rows[i] = banks[i]->decimator_.history.newest();
         }
-        DECIMATIONS[N](rows.data(), decimator_taps, sa.data(), sb.data(), decimated.data());
+        fir_sums_quad<N>(rows.data(), decimator_taps, sa.data(), sb.data(), decimated.data());
         for (int i = 0; i < N; ++i) out[i][first + f] = decimated[i];
       } else {
         for (int i = 0; i < N; ++i) {
@@ -387,6 +400,25 @@ template <OscKind K, MixKind M, int N, int ROWS>
               banks[i]->decimator_.template process<ROWS>(sa[i], sb[i], decimator_taps);
         }
       }
+    };
+
+    if constexpr (N == 1) {
+      // The stages of frame f need its band-limited values (one frame ahead); the decimation of
+      // a frame waits until its stages' results are surely done (two frames behind).
+      constexpr int LEAD = 1, LAG = 2;
+      for (int f = 0; f < std::min(LEAD, run); ++f) band_limit(f);
+      for (int f = 0; f < run; ++f) {
+        if (f + LEAD < run) band_limit(f + LEAD);
+        stages(f);
+        if (f >= LAG) decimate(f - LAG);
+      }
+      for (int f = std::max(0, run - LAG); f < run; ++f) decimate(f);
+    } else {
+      // Groups of banks keep the passes apart: their stages give the processor enough to do, and
+      // interleaving would make their larger state compete for registers with the sums.
+      for (int f = 0; f < run; ++f) band_limit(f);
+      for (int f = 0; f < run; ++f) stages(f);
+      for (int f = 0; f < run; ++f) decimate(f);
     }
   }
 
