@@ -2,6 +2,7 @@
 #include "zorbel_engine/poly_engine.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -250,19 +251,38 @@ void PolyEngine::render_run(double* left, double* right, double* mono, int frame
   }
   PathBank::render_banks(awake.data(), out.data(), count, frames);
 
+  // The lanes to mix. An idle voice's lane plays exact zeros (its amp ramp has settled at 0),
+  // which would add nothing to the sums, so it is left out, ramps and all: its next tick restarts
+  // them from their targets, and idle voices tick. A lane is kept whenever a sample is not zero.
+  struct MixLane {
+    ZorbelVoice* voice;
+    const Lanes* samples;
+    double gain;
+    int lane;
+  };
+  std::array<MixLane, VOICES> mixed;
+  int lanes = 0;
+  for (int k = 0; k < count; ++k) {
+    const int first = static_cast<int>(awake[k] - banks_.data()) * LANES;
+    LaneBits heard{};
+    for (int i = 0; i < frames; ++i) heard |= std::bit_cast<LaneBits>(samples[k][i]);
+    heard &= 0x7FFFFFFFu;  // -0 adds nothing either
+    for (int lane = 0; lane < LANES; ++lane) {
+      ZorbelVoice& voice = table_.voice[first + lane];
+      if (voice.idle() && heard[lane] == 0) continue;
+      mixed[lanes++] = {&voice, samples[k].data(), table_.out_gain[first + lane], lane};
+    }
+  }
+
   for (int i = 0; i < frames; ++i) {
     double m = 0.0, l = 0.0, r = 0.0;
-    for (int k = 0; k < count; ++k) {
-      const int first = static_cast<int>(awake[k] - banks_.data()) * LANES;
-      ZorbelVoice* voice = &table_.voice[first];
-      const Lanes s = samples[k][i];
-      for (int lane = 0; lane < LANES; ++lane) {
-        voice[lane].advance_ramps();
-        const double x = static_cast<double>(s[lane]) * table_.out_gain[first + lane];
-        m += x;
-        l += x * voice[lane].left_gain();
-        r += x * voice[lane].right_gain();
-      }
+    for (int j = 0; j < lanes; ++j) {
+      const MixLane& c = mixed[j];
+      c.voice->advance_ramps();
+      const double x = static_cast<double>(c.samples[i][c.lane]) * c.gain;
+      m += x;
+      l += x * c.voice->left_gain();
+      r += x * c.voice->right_gain();
     }
     mix_mono_ = m * 0.25;
     mix_left_ = l * 0.25;
