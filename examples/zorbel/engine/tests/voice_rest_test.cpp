@@ -83,6 +83,18 @@ const Case CASES[] = {
        }
      },
      Rests::BeforePlaying},
+    {"sample and hold redrawn while the voices rest",
+     [](PolyEngine& e) {
+       // A slow synced clock (4/1 at 104 bpm: 9.2 s) fires with the first key and once more in
+       // the silence before the second phrase, with no event near: only the redraw itself can
+       // wake the resting voices, whose cutoffs must then follow their new values.
+       e.set_tempo(104.0);
+       e.set_param(row::SYNC, 1.0f);
+       e.set_param(row::REPEAT_SPEED, 0.0f);
+       e.set_param(row::REPEAT, 1.0f);
+       slot(e, 1, source::SAMPLE_HOLD, dest::LOW_PASS, -0.6f);
+     },
+     [](PolyEngine&, int) {}, Rests::AfterPlaying},
     {"knobs turned while silent", [](PolyEngine&) {},
      [](PolyEngine& e, int block) {
        if (block == at(9.2)) e.set_param(row::LOW_PASS, 4.0f);
