@@ -142,8 +142,7 @@ class Provider {
     const bool is_library =
         ends_with_ignoring_case(location, std::string(".") + LIBRARY_FILE_EXTENSION);
     const auto text = weftline_host_native::read_preset_file(
-        location, is_library ? weftline_host_native::MAX_LIBRARY_BYTES
-                             : weftline_host_native::MAX_PRESET_BYTES);
+        location, is_library ? weftline::MAX_LIBRARY_BYTES : weftline::MAX_PRESET_BYTES);
     if (!text) {
       out.error(text.error());
       return false;

@@ -63,8 +63,7 @@ std::optional<std::optional<std::string>> user_folder(const WeftlinePlugin& prod
 }
 
 Status load_file(const WeftlinePlugin& product, EditorState& state, const fs::path& file) {
-  const auto text =
-      weftline_host_native::read_preset_file(file, weftline_host_native::MAX_PRESET_BYTES);
+  const auto text = weftline_host_native::read_preset_file(file, weftline::MAX_PRESET_BYTES);
   if (!text) return failed(text.error());
   if (const auto folder = user_folder(product, file); folder && file.extension() == ".preset") {
     return load_stored(state, *text, file.stem().string(), Place::user(*folder));
@@ -77,8 +76,7 @@ Status load_file(const WeftlinePlugin& product, EditorState& state, const fs::pa
 
 // A preset inside a library file, by its section's path ("name" or "folder/name").
 Status load_from_library(EditorState& state, const fs::path& file, std::string_view key) {
-  const auto text =
-      weftline_host_native::read_preset_file(file, weftline_host_native::MAX_LIBRARY_BYTES);
+  const auto text = weftline_host_native::read_preset_file(file, weftline::MAX_LIBRARY_BYTES);
   if (!text) return failed(text.error());
   const auto library = weftline::parse_library(*text);
   if (!library) return failed(weftline_model::fill("{}: {}", file.string(), library.error()));

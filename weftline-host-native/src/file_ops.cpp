@@ -42,27 +42,6 @@ void sync_directory(const fs::path& dir) {
 
 }  // namespace
 
-std::optional<std::string> read_regular_file(const fs::path& file) {
-  // Non-blocking so that opening a FIFO cannot hang; the type is checked on the open file.
-  Fd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (fd.get() < 0) return std::nullopt;
-  struct stat st {};
-  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-  std::string text;
-  text.reserve(static_cast<std::size_t>(st.st_size));
-  char buf[16384];
-  for (;;) {
-    const ssize_t n = ::read(fd.get(), buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return std::nullopt;
-    }
-    if (n == 0) break;
-    text.append(buf, static_cast<std::size_t>(n));
-  }
-  return text;
-}
-
 std::optional<WriteFailure> write_atomically(const fs::path& temp, const fs::path& target,
                                              std::string_view text) {
   const auto fail = [&](const fs::path& path) {

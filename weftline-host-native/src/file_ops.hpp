@@ -1,4 +1,4 @@
-// File system steps of the directory store: reading regular files, writing files atomically,
+// File system steps of the directory store: writing files atomically,
 // renaming without replacing, and the texts of system errors.
 #pragma once
 
@@ -13,10 +13,6 @@ namespace weftline_host_native::detail {
 // The operating system's description of an error.
 std::string describe(const std::error_code& ec);
 std::error_code last_error();
-
-// The contents of a regular file (after following links); nothing for anything else (a FIFO or
-// device would block or never end) or on any error.
-std::optional<std::string> read_regular_file(const std::filesystem::path& file);
 
 // Writes `text` to `temp` (replacing any old temporary), flushes it to disk and renames it onto
 // `target`. On failure the temporary is removed and the error names the path that failed.

@@ -6,6 +6,7 @@
 #include "file_ops.hpp"
 #include "weftline/preset_names.hpp"
 #include "weftline_core/utf8.hpp"
+#include "weftline_host_native/preset_file.hpp"
 #include "weftline_model/message.hpp"
 #include "weftline_model/unicode.hpp"
 
@@ -131,12 +132,16 @@ std::vector<Folder> DirStore::tree() const {
   return out;
 }
 
-std::optional<std::string> DirStore::read(const PresetPath& path) const {
+Result<std::string> DirStore::read_checked(const PresetPath& path) const {
   const auto checked = weftline::valid_path(path);
-  if (!checked) return std::nullopt;
-  auto text = detail::read_regular_file(file_of(*checked));
-  if (!text || !weftline_core::is_utf8(*text)) return std::nullopt;
-  return text;
+  if (!checked) return Error{checked.error()};
+  return read_preset_file(file_of(*checked), weftline::MAX_PRESET_BYTES);
+}
+
+std::optional<std::string> DirStore::read(const PresetPath& path) const {
+  auto text = read_checked(path);
+  if (!text) return std::nullopt;
+  return std::move(*text);
 }
 
 Status DirStore::write(const PresetPath& path, std::string_view text) {

@@ -1,12 +1,15 @@
 // The directory preset store, on a fresh temporary directory per test (never the user's home).
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
 
 #include "weftline/library.hpp"
+#include "weftline/text_file.hpp"
 #include "weftline_host_native/presets.hpp"
 
 namespace weftline_host_native {
@@ -266,6 +269,26 @@ TEST(DirStoreDefault, RootFromTheEnvironment) {
       EXPECT_EQ(store->root().string(), *c.root);
     }
   }
+}
+
+TEST_F(DirStoreTest, OversizedPresetIsRefusedUnreadWithTheReason) {
+  fs::create_directories(root);
+  {
+    // Sparse and far past the preset limit: reading it would take a gigabyte of memory.
+    const int fd = ::open((root / "Huge.preset").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, off_t{1} << 30), 0);
+    ::close(fd);
+  }
+  EXPECT_FALSE(s().read(top("Huge")));
+  const auto text = store.read_checked(top("Huge"));
+  ASSERT_FALSE(text);
+  EXPECT_EQ(text.error(), (root / "Huge.preset").string() + ": larger than 1048576 bytes");
+  // At the limit a preset still reads.
+  put(root / "Big.preset", std::string(weftline::MAX_PRESET_BYTES, '#'));
+  const auto big = store.read(top("Big"));
+  ASSERT_TRUE(big);
+  EXPECT_EQ(big->size(), weftline::MAX_PRESET_BYTES);
 }
 
 }  // namespace

@@ -134,7 +134,7 @@ TEST_F(ImportTest, UnreadableDroppedFilesFlashTheReason) {
       {dir / "Vanished.preset", "Couldn't import: No such file or directory"},
       {file("Latin1.preset", "# weftline preset\nformat = 1\nname = Caf\xe9\n"),
        "Couldn't import: Invalid or incomplete multibyte or wide character"},
-      {big, "Couldn't import: the file is larger than 16 MB"},
+      {big, "Couldn't import: the file is larger than 64 MB"},
       {dir / "Folder.preset", "Couldn't import: Is a directory"},
   };
   for (const auto& c : cases) {

@@ -53,16 +53,12 @@ inline constexpr std::string_view PRESET_EXTENSION = "preset";
 inline constexpr std::string_view LIBRARY_EXTENSION = "presetbank";
 inline constexpr std::string_view SHARE_UNAVAILABLE = "sharing isn't available here";
 
-// Imports are read whole into memory and parsed on the editor's thread; a library of a thousand
-// presets is a few megabytes, so anything far larger is not one of ours and is refused before it
-// is read.
-inline constexpr std::size_t MAX_IMPORT_BYTES = std::size_t{16} << 20;
-
 // Whether a file name (any letter case) ends in ".preset" or ".presetbank".
 bool is_import_file(std::string_view name);
 
 // The whole of a regular file as UTF-8 text, or the reason it can't be had (the system's error
-// text; a file that is not UTF-8 or larger than MAX_IMPORT_BYTES is refused with a text saying so).
+// text; a file that is not UTF-8 or larger than MAX_LIBRARY_BYTES, since an import may be either
+// kind, is refused with a text saying so).
 Result<std::string> read_import_file(const std::string& path);
 
 // "Couldn't import: {}" and "Couldn't export: {}".
