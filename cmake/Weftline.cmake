@@ -17,6 +17,17 @@ function(weftline_module target)
   endif()
 endfunction()
 
+# weftline_test_program(<executable>)
+# Test sources cost most of the build: each parses GoogleTest and GoogleMock (longer than the
+# test itself takes to compile) and expands hundreds of assertion macros. They parse the two
+# once per program, from a precompiled header, and compile at -Og: the code under test keeps
+# the build's own optimisation in its libraries, only the test bodies are built for speed of
+# compiling (about 2.5 times faster than at -O2).
+function(weftline_test_program target)
+  target_compile_options(${target} PRIVATE -Og)
+  target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+endfunction()
+
 # weftline_tests(<module target> [DEPS <targets>...])
 # Builds <module>_tests from tests/*.cpp when there are any and registers every case with CTest.
 function(weftline_tests target)
@@ -29,6 +40,7 @@ function(weftline_tests target)
     return()
   endif()
   add_executable(${target}_tests ${tests})
+  weftline_test_program(${target}_tests)
   target_include_directories(${target}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
   target_link_libraries(${target}_tests PRIVATE ${target} ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   gtest_discover_tests(${target}_tests DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 600)
@@ -46,6 +58,7 @@ function(weftline_display_tests target)
     return()
   endif()
   add_executable(${target}_display_tests ${tests})
+  weftline_test_program(${target}_display_tests)
   target_include_directories(${target}_display_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests/display)
   target_link_libraries(${target}_display_tests PRIVATE ${target} ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   gtest_discover_tests(${target}_display_tests DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 600 LABELS display
