@@ -144,6 +144,12 @@ void HostWindow::sync() const {
   std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
 }
 
+xcb_window_t HostWindow::input_focus() const {
+  Reply<xcb_get_input_focus_reply_t> reply(
+      xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
+  return reply ? reply->focus : xcb_window_t{XCB_NONE};
+}
+
 void HostWindow::pump() {
   while (xcb_generic_event_t* e = xcb_poll_for_event(c_)) {
     if (drag_event(*e)) {

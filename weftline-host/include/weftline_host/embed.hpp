@@ -55,6 +55,8 @@ class HostWindow {
   bool key(uint32_t keysym, bool down);
   // Waits until the server has handled everything sent so far.
   void sync() const;
+  // The window that has the keyboard now, as the server sees it.
+  xcb_window_t input_focus() const;
 
   // ---- files dragged out of this window and dropped on `target` (XDND, as a file manager) ----
   enum class Drop : uint8_t { None, Offered, Dropped, Finished, Refused };

@@ -124,6 +124,11 @@ TEST_F(ViewInputTest, KeysReachTheViewOnlyWhenItTakesText) {
     host_window->button(1, true);  // the click gives the editor the keyboard
     host_window->button(1, false);
     ASSERT_TRUE(run_until([&] { return saw(RawKind::Release); }, 2000));
+    // The editor asks for the keyboard on its own connection: wait until the server has
+    // granted it, or the key below may still go to whoever had it before.
+    const std::vector<xcb_window_t> editor = host_window->children();
+    ASSERT_EQ(editor.size(), 1u);
+    ASSERT_TRUE(run_until([&] { return host_window->input_focus() == editor[0]; }, 2000));
     ASSERT_TRUE(host_window->key(0x62, true));  // "b"
     host_window->key(0x62, false);
     if (takes_text) {
