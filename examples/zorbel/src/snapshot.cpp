@@ -12,6 +12,7 @@
 #include "weftline_core/widget_factory.hpp"
 #include "zorbel/faceplate.hpp"
 #include "zorbel/factory.hpp"
+#include "zorbel/matrix_panel.hpp"
 #include "zorbel/params.hpp"
 
 namespace zorbel {
@@ -97,7 +98,13 @@ weftline_core::Pixmap render_snapshot(const Snapshot& snapshot) {
     // Rested past the hover delay: the tooltip is up.
     view.tick(*editor, weftline_core::GestureRecognizer::DWELL_DELAY_MS + 1.0);
   }
-  if (snapshot.browser) {
+  if (snapshot.open == SnapshotPanel::Matrix) {
+    // The panel the matrix button's factory builds, as a click on the button opens it, but
+    // without the pointer resting on the button.
+    const weftline::PanelFactory* factory = editor->panel_factory(MATRIX_BUTTON);
+    if (factory) view.open_panel(*editor, (*factory)(cell));
+  }
+  if (snapshot.open == SnapshotPanel::Browser) {
     // A fresh instance without a data directory: the factory presets and an empty user store.
     editor->set_presets(std::make_unique<weftline::MemoryStore>(), FACTORY_PRESETS);
     view.open_panel(*editor, weftline::PresetBrowser::open(*editor));

@@ -85,8 +85,10 @@ const char* const USAGE =
     "                           set a parameter first, as for render; repeatable\n"
     "    --hover CONTROL        the pointer resting on a control (svg id, e.g. knob.cutoff), its\n"
     "                           tooltip shown\n"
-    "    --open browser         the preset browser open over the editor\n"
-    "    --search TEXT          typed into the open browser's search field\n"    "  --help                   this text\n"
+    "    --open browser|matrix  the preset browser or the modulation-matrix panel open over the\n"
+    "                           editor\n"
+    "    --search TEXT          typed into the open browser's search field\n"
+    "  --help                   this text\n"
     "\n"
     "The plug-in is looked for in this order: --plugin PATH, next to this program, in ../lib/clap/\n"
     "beside it (where cmake --install puts both), ~/.clap/, /usr/lib/clap/.\n";

@@ -38,6 +38,12 @@ void apply_param(std::vector<float>& values, const std::string& assignment) {
   fail("cannot read \"" + text + "\" as a value of " + std::string(spec.name));
 }
 
+zorbel::SnapshotPanel panel_named(const std::string& name) {
+  if (name == "browser") return zorbel::SnapshotPanel::Browser;
+  if (name == "matrix") return zorbel::SnapshotPanel::Matrix;
+  fail("unknown panel \"" + name + "\" (browser or matrix)");
+}
+
 }  // namespace
 
 int cmd_snapshot(const SnapshotOptions& o) {
@@ -62,8 +68,10 @@ int cmd_snapshot(const SnapshotOptions& o) {
     }
     snapshot.hover = o.hover;
   }
-  if (o.open && *o.open != "browser") fail("unknown panel \"" + *o.open + "\" (browser)");
-  snapshot.browser = o.open.has_value();
+  if (o.open) snapshot.open = panel_named(*o.open);
+  if (!o.search.empty() && snapshot.open != zorbel::SnapshotPanel::Browser) {
+    fail("--search types into the browser: it needs --open browser");
+  }
   snapshot.search = o.search;
   const weftline_core::Pixmap frame = zorbel::render_snapshot(snapshot);
   if (const std::string error = weftline_core::write_png(frame, o.output); !error.empty()) {

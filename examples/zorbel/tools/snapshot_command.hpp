@@ -13,7 +13,7 @@ struct SnapshotOptions {
   std::optional<std::string> preset;
   std::vector<std::string> params;  // NAME_OR_ID=VALUE
   std::optional<std::string> hover;  // a control's svg id
-  std::optional<std::string> open;    // a panel to show open: "browser"
+  std::optional<std::string> open;    // a panel to show open: "browser" or "matrix"
   std::string search;                 // the browser's search text
   std::string output;
 };

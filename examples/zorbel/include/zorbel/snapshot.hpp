@@ -30,6 +30,9 @@ std::vector<weftline_core::ControlState> control_states(const weftline::EditorSt
 // The whole editor frame for `state` at `scale`, as a window shows it before any input.
 weftline_core::Pixmap render_state(const weftline::EditorState& state, float scale);
 
+// A pop-up panel shown open over the faceplate.
+enum class SnapshotPanel : uint8_t { None, Browser, Matrix };
+
 struct Snapshot {
   float scale = 1.0f;
   uint16_t fx_page = 0;       // 0 chorus, 1 delay, 2 reverb
@@ -37,8 +40,8 @@ struct Snapshot {
   // The control (by svg id) the pointer rests on, long enough for its tooltip to show.
   std::optional<std::string> hover;
   std::optional<std::string> preset_name;  // shown in the program field; none: "Init"
-  bool browser = false;                    // the preset browser open over the editor
-  std::string search;                      // typed into the browser's search field
+  SnapshotPanel open = SnapshotPanel::None;
+  std::string search;  // typed into the browser's search field
 };
 
 // The control with this svg id, if the faceplate has one.

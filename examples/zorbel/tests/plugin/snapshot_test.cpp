@@ -1,4 +1,5 @@
-// polyzorbel snapshot end to end: frame sizes per scale, and what a parameter or a page changes.
+// polyzorbel snapshot end to end: frame sizes per scale, and what a parameter, a page, a hover or
+// an open panel changes.
 #include <gtest/gtest.h>
 
 #include <variant>
@@ -6,6 +7,7 @@
 #include "tool_fixture.hpp"
 #include "weftline_core/raster.hpp"
 #include "zorbel/faceplate.hpp"
+#include "zorbel/matrix_panel.hpp"
 
 namespace {
 
@@ -107,6 +109,31 @@ TEST_F(SnapshotTest, HoverShowsTheControlsTooltipBesideIt) {
   }
 }
 
+TEST_F(SnapshotTest, AnOpenPanelCoversItsOwnRectangleAndNothingElse) {
+  const struct {
+    const char* name;
+    weftline_core::Rect rect;
+  } cases[] = {
+      // 520 x 320, centred in the 842 x 448 editor.
+      {"browser", {161, 64, 520, 320}},
+      {"matrix", zorbel::matrix_panel_rect()},
+  };
+  for (const char* scale : {"1", "2"}) {
+    const float s = std::stof(scale);
+    const Pixmap plain = snapshot(std::string("--scale ") + scale, "plain.png");
+    for (const auto& c : cases) {
+      const Pixmap open =
+          snapshot(std::string("--scale ") + scale + " --open " + c.name, "open.png");
+      const PixelRect diff = difference(plain, open);
+      const PixelRect panel = c.rect.to_physical(s);
+      EXPECT_TRUE(inside(diff, panel)) << c.name << " at scale " << scale;
+      // Drawn over the whole of its rectangle, not a corner of it.
+      EXPECT_GE(diff.w, panel.w - 2 * s) << c.name << " at scale " << scale;
+      EXPECT_GE(diff.h, panel.h - 2 * s) << c.name << " at scale " << scale;
+    }
+  }
+}
+
 TEST_F(SnapshotTest, ReportsBadOptions) {
   const struct {
     std::string args, message;
@@ -118,6 +145,8 @@ TEST_F(SnapshotTest, ReportsBadOptions) {
       {"snapshot --param Wave=Hexagon -o x.png", "cannot read \"Hexagon\""},
       {"snapshot --preset 'No Such Sound' -o x.png", "neither a preset file nor a factory preset"},
       {"snapshot --hover knob.nope -o x.png", "unknown control \"knob.nope\""},
+      {"snapshot --open mixer -o x.png", "unknown panel \"mixer\" (browser or matrix)"},
+      {"snapshot --open matrix --search Pad -o x.png", "it needs --open browser"},
   };
   for (const auto& c : cases) {
     const ToolResult r = tool(c.args);
