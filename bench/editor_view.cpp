@@ -1,6 +1,7 @@
 // The editor view end to end on the real faceplate at scale 2: one knob drag step from raw input
-// to painted pixels (recognizer, binding, model, link, damage, tooltip, render), and opening a
-// large menu over the faceplate (open and the frame that shows it).
+// to painted pixels (recognizer, binding, model, link, damage, tooltip, render), opening a large
+// menu over the faceplate and opening the modulation-matrix panel with its button (open and the
+// frame that shows it).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -10,6 +11,7 @@
 #include "weftline/list.hpp"
 #include "weftline/view.hpp"
 #include "zorbel/faceplate.hpp"
+#include "zorbel/matrix_panel.hpp"
 #include "zorbel/snapshot.hpp"
 
 namespace {
@@ -79,5 +81,32 @@ void view_open_large_list(benchmark::State& bench) {
   }
 }
 BENCHMARK(view_open_large_list)->Unit(benchmark::kMillisecond);
+
+// A click on the matrix button (press, release: the binding's request, the product's panel
+// factory, the table reading its eight slots) and the frame that shows the panel; Escape closes
+// it again untimed.
+void view_open_matrix_panel(benchmark::State& bench) {
+  Editor editor(2.0f);
+  auto state = editor.cell.write();
+  const auto& r = zorbel::CONTROLS[zorbel::MATRIX_BUTTON.value].rect;
+  const float x = r.x + r.w / 2;
+  const float y = r.y + r.h / 2;
+  double now = 0.0;
+  for (auto _ : bench) {
+    now += 1000.0;  // far apart: never a double click
+    editor.view->handle(*state, RawEvent::press(now, x, y));
+    editor.view->handle(*state, RawEvent::release(now + 50.0, x, y));
+    benchmark::DoNotOptimize(editor.view->render(*state, editor.frame));
+    bench.PauseTiming();
+    if (editor.view->panel_count() != 1) {
+      bench.SkipWithError("the matrix button opened no panel");
+      break;
+    }
+    editor.view->handle(*state, RawEvent::key_named(now + 100.0, "Escape", true));
+    editor.view->render(*state, editor.frame);
+    bench.ResumeTiming();
+  }
+}
+BENCHMARK(view_open_matrix_panel)->Unit(benchmark::kMillisecond);
 
 }  // namespace
