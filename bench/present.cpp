@@ -1,6 +1,6 @@
 // The presenter: a whole frame at zoom 2 (1684 x 896) and a knob-sized damage (64 x 64 window
 // pixels), into memory alone and through the X server (shared memory and plain put-image; needs
-// DISPLAY, e.g. Xvfb).
+// DISPLAY, e.g. Xvfb), each frame timed until the server has it.
 #include "weftline_host_native/present.hpp"
 
 #include <benchmark/benchmark.h>
@@ -35,12 +35,15 @@ Pixmap frame() {
   return p;
 }
 
-void run(benchmark::State& state, Presenter& presenter, bool whole) {
+// `settle` waits until the frame has arrived where it goes.
+template <class Settle>
+void run(benchmark::State& state, Presenter& presenter, bool whole, Settle settle) {
   const Pixmap pixmap = frame();
   const PixelRect rects[] = {KNOB};
   for (auto _ : state) {
     auto result = presenter.present(pixmap, rects, whole, false);
     benchmark::DoNotOptimize(result);
+    settle();
   }
   state.SetItemsProcessed(state.iterations());
 }
@@ -48,7 +51,7 @@ void run(benchmark::State& state, Presenter& presenter, bool whole) {
 void BM_PresentMemory(benchmark::State& state) {
   Presenter presenter(std::make_unique<MemorySurface>());
   presenter.resize(W, H);
-  run(state, presenter, state.range(0) != 0);
+  run(state, presenter, state.range(0) != 0, [] {});
 }
 BENCHMARK(BM_PresentMemory)->ArgName("whole")->Arg(1)->Arg(0);
 
@@ -72,9 +75,9 @@ void BM_PresentX11(benchmark::State& state) {
     } else {
       Presenter presenter(std::move(std::get<0>(surface)));
       presenter.resize(W, H);
-      run(state, presenter, state.range(0) != 0);
-      // Wait for the server, so the last frame counts too.
-      std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+      // Each frame counts once the server has it in the window (a round trip after the copy).
+      run(state, presenter, state.range(0) != 0,
+          [c] { std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); });
     }
   }
   xcb_destroy_window(c, window);

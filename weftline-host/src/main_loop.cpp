@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 #include "weftline_host/embed.hpp"
 
@@ -31,7 +32,8 @@ void MainLoop::step(double wait_ms) {
   for (const auto& t : host_.timers) wait = std::min(wait, due_ms(t.id, t.period_ms, now) - now);
   std::vector<pollfd> fds;
   for (const auto& f : host_.fds) fds.push_back({f.fd, POLLIN, 0});
-  const int timeout = int(std::max(0.0, wait));
+  // Rounded up: a timeout rounded down to 0 would spin until the timer is due.
+  const int timeout = int(std::ceil(std::max(0.0, wait)));
   if (poll(fds.data(), fds.size(), timeout) > 0) {
     for (const pollfd& p : fds) {
       if (p.revents == 0) continue;
