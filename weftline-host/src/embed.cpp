@@ -150,6 +150,11 @@ xcb_window_t HostWindow::input_focus() const {
   return reply ? reply->focus : xcb_window_t{XCB_NONE};
 }
 
+void HostWindow::set_focus(xcb_window_t target) {
+  xcb_set_input_focus(c_, XCB_INPUT_FOCUS_POINTER_ROOT, target, XCB_CURRENT_TIME);
+  sync();
+}
+
 void HostWindow::pump() {
   while (xcb_generic_event_t* e = xcb_poll_for_event(c_)) {
     if (drag_event(*e)) {

@@ -58,6 +58,11 @@ class HostWindow {
   // The window that has the keyboard now, as the server sees it.
   xcb_window_t input_focus() const;
 
+  // Moves the keyboard as a window manager does when the user activates a window: to `target`,
+  // a window, or XCB_INPUT_FOCUS_POINTER_ROOT (the server's own default, where the window under
+  // the pointer has it).
+  void set_focus(xcb_window_t target);
+
   // ---- files dragged out of this window and dropped on `target` (XDND, as a file manager) ----
   enum class Drop : uint8_t { None, Offered, Dropped, Finished, Refused };
   // Offers the files over `target` at (x, y) inside this window. `pump` carries the drag on: the
