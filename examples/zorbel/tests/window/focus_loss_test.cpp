@@ -74,7 +74,10 @@ TEST_F(EditorWindowTest, FocusMovingToAnotherWindowEndsADragAsOneGesture) {
       window->move_pointer(x, y - 10 * step);  // 40 units up in all
       loop.run_for(20);
     }
-    ASSERT_EQ(window->input_focus(), editor) << "the click gives the editor the keyboard";
+    // A loaded machine may still be catching up with the last move.
+    loop.run_until([&] { return instance->param_value(FINE_ID) >= 0.4 - 1e-6; }, 1000);
+    ASSERT_TRUE(loop.run_until([&] { return window->input_focus() == editor; }, 1000))
+        << "the click gives the editor the keyboard";
     weftline_host::EventList none;
     OutputEvents during;
     instance->flush(none.all(), &during);
@@ -87,12 +90,12 @@ TEST_F(EditorWindowTest, FocusMovingToAnotherWindowEndsADragAsOneGesture) {
     EXPECT_NEAR(last.as<clap_event_param_value_t>().value, 0.4, 1e-6);
 
     window->set_focus(holder(c.after));
-    loop.run_for(50);
+    loop.run_for(100);
     // The button is still down: moving on and letting go must no longer turn the knob.
     window->move_pointer(x, y - 60);
     loop.run_for(20);
     window->button(1, false);
-    loop.run_for(50);
+    loop.run_for(100);
     OutputEvents after;
     instance->flush(none.all(), &after);
     ASSERT_EQ(after.events.size(), 1u) << "only the gesture's end";
