@@ -6,7 +6,9 @@
 #include <benchmark/benchmark.h>
 #include <xcb/xcb.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "weftline_host_native/x11_surface.hpp"
 
@@ -58,6 +60,12 @@ BENCHMARK(BM_PresentMemory)->ArgName("whole")->Arg(1)->Arg(0);
 void BM_PresentX11(benchmark::State& state) {
   const bool shared = state.range(1) != 0;
   xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  // Xvfb can refuse a handshake for a moment after the previous case's connection closed.
+  for (int attempt = 0; attempt < 10 && xcb_connection_has_error(c); ++attempt) {
+    xcb_disconnect(c);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    c = xcb_connect(nullptr, nullptr);
+  }
   if (xcb_connection_has_error(c)) {
     xcb_disconnect(c);
     state.SkipWithError("no X display (DISPLAY)");
