@@ -99,11 +99,13 @@ std::array<float, ENGINE_VALUE_COUNT> TelemetryReader::engine_values() const noe
 
 bool TelemetryReader::scope(std::span<float, SCOPE_LEN> destination) noexcept {
   const uint32_t w = words_[base_ + WORD_FRAMES].load();
+  // An editor ticks 60 times a second whether or not anything plays: without a new block the
+  // 4096 loads would be its whole idle cost.
+  if (w == last_scope_pos_) return false;
   for (std::size_t i = 0; i < SCOPE_LEN; ++i)
     destination[i] = words_.load_float(base_ + WORD_SCOPE + ((w + i) % SCOPE_LEN));
-  const bool changed = w != last_scope_pos_;
   last_scope_pos_ = w;
-  return changed;
+  return true;
 }
 
 bool TelemetryReader::poll_frame() noexcept {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <stdexcept>
@@ -67,7 +68,9 @@ TEST_F(TelemetryTest, ScopeRingWrapsAt4096) {
   EXPECT_TRUE(reader.scope(std::span<float, SCOPE_LEN>(trace)));
   for (std::size_t i = 0; i < SCOPE_LEN; ++i)
     ASSERT_EQ(trace[i], static_cast<float>(204 + i)) << "oldest first, newest last";
+  std::fill(trace.begin(), trace.end(), -1.0f);
   EXPECT_FALSE(reader.scope(std::span<float, SCOPE_LEN>(trace))) << "no block in between";
+  EXPECT_EQ(trace[0], -1.0f) << "nothing new: nothing copied";
   write_counting(1);
   EXPECT_TRUE(reader.scope(std::span<float, SCOPE_LEN>(trace)));
 }

@@ -73,7 +73,8 @@ class TelemetryReader {
   // Engine meter slot s since the last take; slots above 3 read (0, 0).
   std::array<float, 2> take_engine_peaks(unsigned slot) noexcept;
   std::array<float, ENGINE_VALUE_COUNT> engine_values() const noexcept;
-  // The ring in time order, oldest first; true when frames were written since the previous call.
+  // When frames were written since the previous call: copies the ring in time order, oldest
+  // first, and answers true. Otherwise leaves `destination` alone and answers false.
   bool scope(std::span<float, SCOPE_LEN> destination) noexcept;
   // True when a new, consistently read frame was copied into frame().
   bool poll_frame() noexcept;
