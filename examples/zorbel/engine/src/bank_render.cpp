@@ -101,9 +101,10 @@ template <class P, int S, class V>
 // The FIR sums of every band-limited signal of a group of banks (up to three per bank, four
 // banks) in one pass, for AVX-512F.
 template <int K>
-__attribute__((target("avx512f"))) void band_pairs_avx512(const Lanes* const* rows, QuadTaps h,
-                                                          const Lanes* new_a, const Lanes* new_b,
-                                                          Lanes* a, Lanes* b) noexcept {
+__attribute__((target("avx512f,avx512vl"))) void band_pairs_avx512(const Lanes* const* rows,
+                                                                   QuadTaps h, const Lanes* new_a,
+                                                                   const Lanes* new_b, Lanes* a,
+                                                                   Lanes* b) noexcept {
   fir_sum_pairs_quad<K>(rows, h, new_a, new_b, a, b);
 }
 
@@ -484,12 +485,12 @@ template <OscKind K, MixKind M, int N>
 }
 
 // AVX-512F brings fused multiply-adds with it; the engine is compiled with contraction off
-// (-ffp-contract=off), so products still round first.
+// (-ffp-contract=off), so products still round first. VL gives the one-bank filter stages, which
+// work on four lanes, all 32 registers instead of 16.
 template <class T>
 template <OscKind K, MixKind M, int N>
-__attribute__((target("avx512f"))) void BasicPathBank<T>::block_avx512(BasicPathBank* const* banks,
-                                                                       T* const* out,
-                                                                       int frames) noexcept {
+__attribute__((target("avx512f,avx512vl"))) void BasicPathBank<T>::block_avx512(
+    BasicPathBank* const* banks, T* const* out, int frames) noexcept {
   render_block<K, M, N, 4>(banks, out, frames);
 }
 

@@ -9,9 +9,10 @@
 namespace zorbel_engine {
 
 Simd simd_supported() noexcept {
-  return __builtin_cpu_supports("avx512f") ? Simd::Avx512
-         : __builtin_cpu_supports("avx")   ? Simd::Avx
-                                           : Simd::Plain;
+  // The AVX-512 form also uses the VL extension's 32 registers for its four-lane values.
+  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") ? Simd::Avx512
+         : __builtin_cpu_supports("avx")                                         ? Simd::Avx
+                                                                                 : Simd::Plain;
 }
 
 const char* simd_name(Simd form) noexcept {

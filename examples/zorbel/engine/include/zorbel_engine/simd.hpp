@@ -9,8 +9,8 @@
 namespace zorbel_engine {
 
 // Plain: SSE2, one bank per routine call. Avx: two banks side by side in 8-wide registers, FIR
-// sums two rows per operation. Avx512: up to four banks in 16-wide registers, FIR sums four rows
-// per operation.
+// sums two rows per operation. Avx512 (AVX-512F and VL): up to four banks in 16-wide registers,
+// FIR sums four rows per operation.
 enum class Simd : uint8_t { Plain, Avx, Avx512 };
 
 inline constexpr Simd SIMD_FORMS[] = {Simd::Plain, Simd::Avx, Simd::Avx512};
