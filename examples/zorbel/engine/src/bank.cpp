@@ -78,7 +78,10 @@ void BasicPathBank<T>::set_sample_rate(double host_rate) {
   }
   rate2_ = rate2;
   noise_.set_rate(rate2);
-  for (LaneControl& lane : lanes_) lane.filters.set_rate(rate2);
+  for (LaneControl& lane : lanes_) {
+    lane.filters.set_rate(rate2);
+    lane.has_applied = false;
+  }
 }
 
 template <class T>
@@ -111,6 +114,7 @@ void BasicPathBank<T>::reset(int lane) noexcept {
   c.amp = {};
   c.filters.reset();
   c.has_pending = false;
+  c.has_applied = false;
   const auto open_high = static_cast<float>(DiodeRing::integrator_gain(CUTOFF_BASE_HZ, rate2_));
   const auto open_low = static_cast<float>(DiodeRing::integrator_gain(CUTOFF_TOP_HZ, rate2_));
   c.high_gain = {open_high, false};
@@ -185,13 +189,36 @@ bool BasicPathBank<T>::control_idle(int lane, const LaneInput& input) noexcept {
 }
 
 template <class T>
-void BasicPathBank<T>::control(int lane, const LaneInput& input) noexcept {
+bool BasicPathBank<T>::control(int lane, const LaneInput& input) noexcept {
   LaneControl& c = lanes_[lane];
+  // Bytes compared: equal bytes are surely equal inputs (differing padding only costs a rest).
+  const bool same = !c.has_pending && c.has_applied &&
+                    std::memcmp(&c.applied, &input, sizeof(LaneInput)) == 0 && ramps_arrived(lane);
+  const CutoffSmoother high = c.filters.high, low = c.filters.low;
   if (c.has_pending) {
     c.has_pending = false;
     apply(lane, c.pending, false);
   }
   apply(lane, input, true);
+  std::memcpy(&c.applied, &input, sizeof(LaneInput));
+  c.has_applied = true;
+  return same && std::memcmp(&high, &c.filters.high, sizeof(CutoffSmoother)) == 0 &&
+         std::memcmp(&low, &c.filters.low, sizeof(CutoffSmoother)) == 0;
+}
+
+// A ramp whose step is zero stands at its target (the last retarget started it there); with the
+// same input the next retarget keeps it so.
+template <class T>
+bool BasicPathBank<T>::ramps_arrived(int lane) const noexcept {
+  for (const Ramp* ramp : {&balance_, &high_gain_, &low_gain_, &amp_}) {
+    if (get(ramp->step, lane) != 0.0f) return false;
+  }
+  for (const OscState<T>* osc : {&vco1_, &vco2_}) {
+    if (get(osc->increment_step, lane) != 0u || get(osc->increment_f_step, lane) != 0.0f) {
+      return false;
+    }
+  }
+  return true;
 }
 
 template <class T>

@@ -336,19 +336,23 @@ void PolyEngine::control_tick() noexcept {
   const bool shapes = matrix_.shapes_envelope();
   const VoiceContext ctx{lfo, repeat_.repeat_gate, repeat_.repeat_fired};
 
-  // A silent voice in a sleeping bank with the same inputs as at the last tick: when its last
-  // tick left it exactly as it was, so would this one. Its chorus wave stands still with its
-  // bank, and an ungated voice does not follow the repeat clock; the LFO moves every tick, so
-  // voices that read it never rest.
+  // A silent voice (idle, or in a sleeping bank) with the same inputs as at the last tick: when
+  // its last tick left it and its lane exactly as they were, so would this one. An ungated voice
+  // does not follow the repeat clock. The LFO moves every tick, so voices that read it never
+  // rest; nor do idle voices in awake banks that read their chorus wave, which moves with the
+  // bank (it stands still in a sleeping one).
   const bool steady = rest_allowed_ && inputs_generation_ == tick_generation_ && !reads_lfo();
   tick_generation_ = inputs_generation_;
+  const bool reads_chorus = matrix_.reads(source::CHORUS_LFO);
   std::array<bool, VOICES> skipped{}, unchanged{};
 
   for (int v = 0; v < VOICES; ++v) {
     ZorbelVoice& voice = table_.voice[v];
-    const bool quiet = steady && voice.bank_idle() && !voice.gate() && !voice.gate_rise();
+    const bool quiet = steady && (voice.bank_idle() || (voice.idle() && !reads_chorus)) &&
+                       !voice.gate() && !voice.gate_rise();
     if (quiet && at_rest_[v]) {
       last_sources_[v][source::LFO] = lfo;
+      last_sources_[v][source::CHORUS_LFO] = chorus_lfo(v);
       skipped[v] = true;
       continue;
     }
@@ -400,10 +404,10 @@ void PolyEngine::control_tick() noexcept {
   // Banks that stay asleep until the next tick only keep their lanes' settings.
   for (int v = 0; v < VOICES; ++v) {
     PathBank& bank = banks_[v / LANES];
+    if (skipped[v]) continue;  // its lane already holds this input
     if (!table_.voice[v].bank_idle()) {
-      at_rest_[v] = false;
-      bank.control(v % LANES, lane_inputs_[v]);
-    } else if (!skipped[v]) {  // a skipped voice's lane already holds this input
+      at_rest_[v] = bank.control(v % LANES, lane_inputs_[v]) && unchanged[v];
+    } else {
       at_rest_[v] = bank.control_idle(v % LANES, lane_inputs_[v]) && unchanged[v];
     }
   }

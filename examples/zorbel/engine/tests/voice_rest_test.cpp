@@ -44,10 +44,11 @@ struct Case {
   std::function<void(PolyEngine&)> patch;
   std::function<void(PolyEngine&, int block)> during;  // events at a block, after the common ones
   Rests rests;
+  bool rests_beside_sound = false;  // an idle voice rests while its bank plays another
 };
 
 const Case CASES[] = {
-    {"default patch", [](PolyEngine&) {}, [](PolyEngine&, int) {}, Rests::AfterPlaying},
+    {"default patch", [](PolyEngine&) {}, [](PolyEngine&, int) {}, Rests::AfterPlaying, true},
     {"portamento, bends and the wheel while silent",
      [](PolyEngine& e) {
        e.set_param(row::PORTAMENTO, 1.0f);
@@ -110,6 +111,7 @@ struct Take {
   std::vector<float> samples;
   int most_at_rest = 0;
   bool first_voice_rested = false;  // before it plays again
+  bool rested_beside_sound = false;
 };
 
 // Two phrases with a long silence between them, so that banks wake, sleep and wake again.
@@ -133,7 +135,10 @@ Take play(const Case& c, bool rest) {
     take.samples.insert(take.samples.end(), left.begin(), left.end());
     take.samples.insert(take.samples.end(), right.begin(), right.end());
     int resting = 0;
-    for (int v = 0; v < VOICES; ++v) resting += engine->at_rest(v);
+    for (int v = 0; v < VOICES; ++v) {
+      resting += engine->at_rest(v);
+      take.rested_beside_sound |= engine->at_rest(v) && engine->bank_running(v / LANES);
+    }
     take.most_at_rest = std::max(take.most_at_rest, resting);
     if (block > at(1.0) && block < SECOND_PHRASE) take.first_voice_rested |= engine->at_rest(0);
   }
@@ -158,6 +163,9 @@ TEST_P(VoiceRest, RendersTheBitsOfAnEngineThatTicksEveryVoice) {
   const Rests rests = GetParam().rests;
   EXPECT_EQ(resting.most_at_rest, rests == Rests::Never ? 0 : VOICES);
   EXPECT_EQ(resting.first_voice_rested, rests == Rests::AfterPlaying);
+  if (GetParam().rests_beside_sound) {
+    EXPECT_TRUE(resting.rested_beside_sound);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Patches, VoiceRest, testing::ValuesIn(CASES),

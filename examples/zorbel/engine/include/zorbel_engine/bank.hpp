@@ -120,7 +120,10 @@ class BasicPathBank {
   // level; amp: amplitude 0..1 (at or below 0.01 the lane is silent).
   void control(int lane, const PathPanel& panel, double pitch_oct, double vco2_mod_oct,
                double cutoff_vib_oct, double env, double amp) noexcept;  // audio thread
-  void control(int lane, const LaneInput& input) noexcept;               // audio thread
+  // True when the call changed nothing: the lane had this very input (bit for bit) at its last
+  // control(), its ramps had arrived and its cutoff smoothers stood still, so further calls with
+  // that input may be left out while the bank renders.
+  bool control(int lane, const LaneInput& input) noexcept;  // audio thread
   // The same for a lane of a bank that will not render before its next control(): cheaper, and
   // the bank renders after that control() exactly as if every tick had been a control(). True
   // when the call changed nothing: the previous call had the same input (the caller knows that)
@@ -186,9 +189,12 @@ class BasicPathBank {
     LastResult<Vco2Key, uint32_t> vco2_increment;
     LaneInput pending;  // the last control_idle() input, not yet applied
     bool has_pending = false;
+    LaneInput applied;  // the last control() input
+    bool has_applied = false;
   };
 
   void apply(int lane, const LaneInput& input, bool move_smoothers) noexcept;
+  bool ramps_arrived(int lane) const noexcept;
   static FilterSettings filter_settings(const LaneInput& input) noexcept;
 
   using BlockRoutine = void (*)(BasicPathBank* const* banks, T* const* out, int frames) noexcept;

@@ -100,8 +100,9 @@ class PolyEngine final : public weftline_bridge::Engine {
   std::array<PathBank, BANKS> banks_;
   std::array<LaneInput, VOICES> lane_inputs_;  // what each lane gets at a tick (kept, not rebuilt)
 
-  // Voices at rest: silent, in a sleeping bank, and their last tick changed nothing. While nothing
-  // they read changes (no event, no parameter, no LFO reading), their ticks are left out.
+  // Voices at rest: silent (idle, or in a sleeping bank), and their last tick changed nothing,
+  // their lane included. While nothing they read changes (no event, no parameter, no LFO
+  // reading), their ticks are left out.
   uint64_t inputs_generation_ = 0;  // counts the events and parameters that ticks read
   uint64_t tick_generation_ = 0;    // inputs_generation_ at the last tick
   std::array<bool, VOICES> at_rest_{};
