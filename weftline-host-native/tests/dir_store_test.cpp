@@ -5,12 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <sstream>
 
 #include "weftline/library.hpp"
 #include "weftline/text_file.hpp"
 #include "weftline_host_native/presets.hpp"
+#include "test_files.hpp"
 
 namespace weftline_host_native {
 namespace {
@@ -24,15 +23,8 @@ PresetPath in(std::string folder, std::string name) {
   return PresetPath::of(std::move(folder), std::move(name));
 }
 
-void put(const fs::path& file, std::string_view text) {
-  std::ofstream(file, std::ios::binary) << text;
-}
-std::string contents(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using test_files::contents;
+using test_files::put;
 // Every entry under `dir`, relative to it, sorted.
 std::vector<std::string> entries(const fs::path& dir) {
   std::vector<std::string> out;

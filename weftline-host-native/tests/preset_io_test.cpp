@@ -12,11 +12,11 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "weftline/library.hpp"
 #include "weftline/memory_store.hpp"
+#include "test_files.hpp"
 
 namespace weftline_host_native {
 namespace {
@@ -29,15 +29,8 @@ using weftline::IoEvent;
 
 const std::string PAD = "# weftline preset\nformat = 1\nname = Pad\np1 = 0.25\n";
 
-void put(const fs::path& file, std::string_view text) {
-  std::ofstream(file, std::ios::binary) << text;
-}
-std::string contents(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using test_files::contents;
+using test_files::put;
 std::vector<std::string> lines(const fs::path& file) {
   std::vector<std::string> out;
   std::ifstream in(file);
