@@ -1,10 +1,14 @@
 // What an open editor costs the host's main thread while the musician does nothing: the built
 // PolyZorbel.clap embedded in a real window (needs DISPLAY, e.g. scripts/with-xvfb), its 16 ms
 // timer and the display descriptor served by the host library's main loop for two seconds.
-// "core_percent" is the main thread's CPU time over the wall time. Idle: nothing changes, so a
+// "core_percent" is the main thread's CPU time over the wall time, the loop's own waking
+// included; "plugin_percent" is the time spent inside the plug-in's callbacks over the wall time,
+// what the editor itself costs. BM_HostWakeFloor is a main thread that only wakes every 16 ms:
+// the part of "core_percent" any host pays for a 60 Hz loop. Idle: nothing changes, so a
 // tick finds no damage and draws nothing. Playing: an audio thread processes a held note in real
 // time, so the meters and the scope repaint at their poll rate.
 #include <benchmark/benchmark.h>
+#include <poll.h>
 #include <time.h>
 
 #include <atomic>
@@ -118,19 +122,23 @@ void BM_EditorMainThread(benchmark::State& state) {
     weftline_host::MainLoop loop(host, plugin);
     loop.watch(&window);
     loop.run_for(SETTLE_MS);
-    double cpu = 0.0, wall = 0.0;
-    int ticks = 0;
+    double cpu = 0.0, wall = 0.0, inside = 0.0;
+    int ticks = 0, wakes = 0;
     for (auto _ : state) {
-      const double cpu0 = thread_cpu_ms(), wall0 = wall_ms();
-      const int ticks0 = loop.timer_calls;
+      const double cpu0 = thread_cpu_ms(), wall0 = wall_ms(), inside0 = loop.callback_ms;
+      const int ticks0 = loop.timer_calls, wakes0 = loop.fd_calls;
       loop.run_for(TAKE_MS);
       cpu += thread_cpu_ms() - cpu0;
       wall += wall_ms() - wall0;
+      inside += loop.callback_ms - inside0;
       ticks += loop.timer_calls - ticks0;
+      wakes += loop.fd_calls - wakes0;
     }
     state.counters["core_percent"] = 100.0 * cpu / wall;
-    state.counters["us_per_tick"] = ticks > 0 ? 1e3 * cpu / ticks : 0.0;
+    state.counters["plugin_percent"] = 100.0 * inside / wall;
+    state.counters["plugin_us_per_tick"] = ticks > 0 ? 1e3 * inside / ticks : 0.0;
     state.counters["ticks_per_s"] = 1e3 * ticks / wall;
+    state.counters["fd_calls_per_s"] = 1e3 * wakes / wall;  // input: none while idle
   }
   gui->destroy(plugin.clap());
 }
@@ -141,6 +149,31 @@ BENCHMARK(BM_EditorMainThread)
     ->Args({1, 1})
     ->Args({1, 2})
     ->Iterations(1)
+    ->Repetitions(5)  // wake-ups on a shared machine vary: the median of five
+    ->ReportAggregatesOnly()
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// A main thread that wakes every 16 ms and does nothing else.
+void BM_HostWakeFloor(benchmark::State& state) {
+  double cpu = 0.0, wall = 0.0;
+  int wakes = 0;
+  for (auto _ : state) {
+    const double cpu0 = thread_cpu_ms(), wall0 = wall_ms();
+    while (wall_ms() - wall0 < TAKE_MS) {
+      poll(nullptr, 0, 16);
+      ++wakes;
+    }
+    cpu += thread_cpu_ms() - cpu0;
+    wall += wall_ms() - wall0;
+  }
+  state.counters["core_percent"] = 100.0 * cpu / wall;
+  state.counters["ticks_per_s"] = 1e3 * wakes / wall;
+}
+BENCHMARK(BM_HostWakeFloor)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly()
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -41,7 +41,9 @@ void MainLoop::step(double wait_ms) {
           ((p.revents & POLLIN) ? uint32_t{CLAP_POSIX_FD_READ} : 0u) |
           ((p.revents & (POLLERR | POLLHUP)) ? uint32_t{CLAP_POSIX_FD_ERROR} : 0u);
       ++fd_calls;
+      const double start = now_ms();
       plugin_.on_fd(p.fd, flags);
+      callback_ms += now_ms() - start;
     }
   }
   now = now_ms();
@@ -52,7 +54,9 @@ void MainLoop::step(double wait_ms) {
     if (it == next_.end() || now < it->second) continue;
     it->second = now + t.period_ms;
     ++timer_calls;
+    const double start = now_ms();
     plugin_.on_timer(t.id);
+    callback_ms += now_ms() - start;
   }
   std::erase_if(next_, [&](auto& n) {
     return std::none_of(host_.timers.begin(), host_.timers.end(),

@@ -233,14 +233,15 @@ bool Plugin::load_state(const std::vector<uint8_t>& bytes, uint64_t max_chunk) c
 }
 
 void Plugin::on_timer(clap_id id) const {
-  const auto* timer = extension<clap_plugin_timer_support_t>(CLAP_EXT_TIMER_SUPPORT);
-  if (timer) timer->on_timer(plugin_, id);
+  if (!timer_) timer_ = extension<clap_plugin_timer_support_t>(CLAP_EXT_TIMER_SUPPORT);
+  if (*timer_) (*timer_)->on_timer(plugin_, id);
 }
 
 namespace {
 
 const clap_plugin_remote_controls_t* remote_controls(const Plugin& p) {
-  if (const auto* ext = p.extension<clap_plugin_remote_controls_t>(CLAP_EXT_REMOTE_CONTROLS)) return ext;
+  if (const auto* ext = p.extension<clap_plugin_remote_controls_t>(CLAP_EXT_REMOTE_CONTROLS))
+    return ext;
   return p.extension<clap_plugin_remote_controls_t>(CLAP_EXT_REMOTE_CONTROLS_COMPAT);
 }
 
@@ -272,8 +273,8 @@ std::optional<clap_voice_info_t> Plugin::voice_info() const {
 }
 
 void Plugin::on_fd(int fd, uint32_t flags) const {
-  const auto* fds = extension<clap_plugin_posix_fd_support_t>(CLAP_EXT_POSIX_FD_SUPPORT);
-  if (fds) fds->on_fd(plugin_, fd, flags);
+  if (!fds_) fds_ = extension<clap_plugin_posix_fd_support_t>(CLAP_EXT_POSIX_FD_SUPPORT);
+  if (*fds_) (*fds_)->on_fd(plugin_, fd, flags);
 }
 
 bool Plugin::load_preset(uint32_t location_kind, const char* location, const char* load_key) const {

@@ -108,6 +108,9 @@ class MainLoop {
   void step(double wait_ms);
   int timer_calls = 0;
   int fd_calls = 0;
+  // Wall time spent inside the plug-in's timer and descriptor callbacks: what the plug-in itself
+  // costs the main thread, apart from the loop's own waiting and waking.
+  double callback_ms = 0.0;
 
  private:
   double due_ms(clap_id id, uint32_t period, double now);

@@ -127,6 +127,9 @@ class Plugin {
   bool active_ = false;
   bool processing_ = false;
   int64_t steady_time_ = 0;
+  // Asked for once, as a host does: asking on every tick would cost more than an idle tick.
+  mutable std::optional<const clap_plugin_timer_support_t*> timer_;
+  mutable std::optional<const clap_plugin_posix_fd_support_t*> fds_;
 };
 
 }  // namespace weftline_host
