@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "inner.hpp"
+#include "weftline_host_native/clock.hpp"
 #include "weftline_host_native/x11_surface.hpp"
 
 namespace weftline_host_native {
@@ -88,6 +89,8 @@ EmbeddedWindow& EmbeddedWindow::operator=(EmbeddedWindow&& other) noexcept {
     if (shell_) shell_->close();
     shell_ = std::move(other.shell_);
     inner_ = std::move(other.inner_);
+    fd_watched_ = other.fd_watched_;
+    last_read_ms_ = other.last_read_ms_;
   }
   return *this;
 }
@@ -108,7 +111,9 @@ void EmbeddedWindow::hide() {
 }
 
 void EmbeddedWindow::dispatch() {
-  if (open()) shell_->dispatch();
+  if (!open()) return;
+  last_read_ms_ = clock_ms();
+  shell_->dispatch();
 }
 
 void EmbeddedWindow::tick() {
@@ -120,7 +125,10 @@ void EmbeddedWindow::tick() {
       if (inner->wants_draw()) shell_->request_redraw();
     }
   }
-  shell_->dispatch();  // events first, then the window timer and the draw
+  const double now = clock_ms();
+  const bool read_socket = !fd_watched_ || now - last_read_ms_ >= UNWATCHED_READ_MS;
+  if (read_socket) last_read_ms_ = now;
+  shell_->dispatch(read_socket);  // events first, then the window timer and the draw
 }
 
 void EmbeddedWindow::set_zoom(float zoom) {

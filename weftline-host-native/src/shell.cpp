@@ -125,9 +125,12 @@ class ShellWindow::Impl final : public WindowContext {
   bool shared_memory() const { return shm_; }
   int fd() const { return c_ ? xcb_get_file_descriptor(c_.get()) : -1; }
 
-  void dispatch() {
+  void dispatch(bool read_socket) {
     if (!alive() || !handler_) return;
-    while (EventPtr event{xcb_poll_for_event(c_.get())}) {
+    const auto next = [&] {
+      return read_socket ? xcb_poll_for_event(c_.get()) : xcb_poll_for_queued_event(c_.get());
+    };
+    while (EventPtr event{next()}) {
       handle(*event);
       if (!handler_) return;
     }
@@ -333,7 +336,7 @@ std::variant<std::unique_ptr<ShellWindow>, std::string> ShellWindow::open_child(
 ShellWindow::ShellWindow(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 ShellWindow::~ShellWindow() = default;
 
-void ShellWindow::dispatch() { impl_->dispatch(); }
+void ShellWindow::dispatch(bool read_socket) { impl_->dispatch(read_socket); }
 void ShellWindow::show() { impl_->set_mapped(true); }
 void ShellWindow::hide() { impl_->set_mapped(false); }
 void ShellWindow::close() { impl_->close(); }

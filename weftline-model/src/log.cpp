@@ -6,6 +6,11 @@
 namespace weftline_model {
 
 std::vector<ModelEvent> EventLog::read(uint64_t& position) const {
+  // Read on every editor tick, nearly always with nothing new.
+  if (position >= end()) {
+    position = end();
+    return {};
+  }
   const uint64_t from = std::clamp(position, base_, end());
   const auto first = events_.begin() + static_cast<std::ptrdiff_t>(from - base_);
   std::vector<ModelEvent> out(first, events_.end());

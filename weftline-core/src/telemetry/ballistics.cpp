@@ -33,7 +33,8 @@ bool Ballistics::update(uint64_t n, std::array<float, 2> peaks, const MeterStyle
   const std::array<float, 2> old_hold = hold;
   const float gone_db = style.floor_db - 1.0f;
   for (uint64_t c = 0; c < channels; ++c) {
-    float r = 20.0f * std::log10(peaks[c]);
+    // Silence is minus infinity without asking log10, whose pole error path (errno) is slow.
+    float r = peaks[c] == 0.0f ? -INFINITY : 20.0f * std::log10(peaks[c]);
     // An infinite sample would pin level and hold at +inf for good (inf minus any fall is inf):
     // it reads as the top of the meter, which lights everything and then falls like any peak.
     if (std::isinf(r) && r > 0.0f) r = style.top_db;

@@ -131,7 +131,10 @@ class ShellWindow {
   ShellWindow& operator=(const ShellWindow&) = delete;
 
   // Drains the X events, runs the window timer when it is due and draws when a redraw was asked.
-  void dispatch();
+  // `read_socket` false: only the events already read from the connection are drained, for a
+  // caller that hears from the host's descriptor loop when more arrive (a read that finds
+  // nothing is a system call, the dearest part of an idle tick).
+  void dispatch(bool read_socket = true);
   void show();
   void hide();
   // A new logical size; the handler hears of it through `resized`. Empty or an error text.

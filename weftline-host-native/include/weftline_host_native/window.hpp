@@ -45,6 +45,11 @@ class EmbeddedWindow {
   void tick();
   // Drains the window's events only (the host saw input waiting on the descriptor).
   void dispatch();
+  // Whether the host watches `fd()` and calls `dispatch` when it is readable. Ticks then drain
+  // only the events already read, and read the connection themselves only when it has not been
+  // read for `UNWATCHED_READ_MS`, in case the host never calls back.
+  void set_fd_watched(bool watched) noexcept { fd_watched_ = watched; }
+  static constexpr double UNWATCHED_READ_MS = 250.0;
   void set_zoom(float zoom);
   void set_badge(std::string text);
 
@@ -58,6 +63,8 @@ class EmbeddedWindow {
  private:
   std::unique_ptr<ShellWindow> shell_;
   std::weak_ptr<InnerCell> inner_;
+  bool fd_watched_ = false;
+  double last_read_ms_ = 0.0;  // when the connection was last read
 };
 
 // Opens the editor in a child of `parent` (the host's X11 window id).

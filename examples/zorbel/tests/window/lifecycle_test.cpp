@@ -4,6 +4,7 @@
 
 #include "snapshot_state.hpp"
 #include "window_fixture.hpp"
+#include "zorbel/faceplate.hpp"
 
 namespace {
 
@@ -241,6 +242,34 @@ TEST_F(EditorWindowTest, InputIsHandledFromTheDescriptorWithoutWaitingForATimer)
   EXPECT_TRUE(loop.run_until([&] { return loop.fd_calls > 0; }, 2000));
   instance->gui()->destroy(instance->clap());
   EXPECT_TRUE(no_timer_host.fds.empty());
+}
+
+// While the host watches the descriptor, ticks only drain events already read; a host that took
+// the descriptor but never calls back must still get the input, from the ticks' own reads.
+TEST_F(EditorWindowTest, InputArrivesWhenTheHostNeverCallsBackForTheDescriptor) {
+  auto window = parent();
+  ASSERT_TRUE(set_parent(*plugin, *window));
+  ASSERT_EQ(host.fds.size(), 1u);
+  ASSERT_EQ(host.timers.size(), 1u);
+  const clap_id timer = host.timers[0].id;
+  const auto tick_for = [&](int ms) {
+    for (int elapsed = 0; elapsed < ms; elapsed += 16) {
+      plugin->on_timer(timer);  // never on_fd
+      window->pump();
+      std::this_thread::sleep_for(std::chrono::milliseconds(16));
+    }
+  };
+  tick_for(50);
+  const int flushes_before = host.flush_requests;
+  const auto& knob = zorbel::CONTROLS[23].rect;  // the Fine knob
+  const auto x = int32_t(knob.x + knob.w / 2), y = int32_t(knob.y + knob.h / 2);
+  window->move_pointer(x, y);
+  window->button(1, true);
+  window->move_pointer(x, y - 20);
+  window->button(1, false);
+  tick_for(1000);
+  EXPECT_GT(host.flush_requests, flushes_before) << "the drag never reached the editor";
+  gui->destroy(plugin->clap());
 }
 
 }  // namespace
