@@ -51,6 +51,9 @@ void UiLink::send(const EngineEvent& event) {
 
 void UiLink::poll_host(HostValueSink& sink) {
   for (std::size_t w = 0; w < block_->changed.size(); ++w) {
+    // Nearly always nothing changed: a plain load spares the exclusive claim on the line that
+    // the exchange would make at every editor tick.
+    if (block_->changed[w].load(std::memory_order_relaxed) == 0) continue;
     uint64_t bits = block_->changed[w].exchange(0);
     while (bits != 0) {
       const auto row = static_cast<uint32_t>(w * 64 + std::countr_zero(bits));
