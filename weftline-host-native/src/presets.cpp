@@ -2,11 +2,12 @@
 #include "weftline_host_native/presets.hpp"
 
 #include <cstdlib>
+#include <variant>
 
 #include "file_ops.hpp"
 #include "weftline/preset_names.hpp"
+#include "weftline/text_file.hpp"
 #include "weftline_core/utf8.hpp"
-#include "weftline_host_native/preset_file.hpp"
 #include "weftline_model/message.hpp"
 #include "weftline_model/unicode.hpp"
 
@@ -135,7 +136,10 @@ std::vector<Folder> DirStore::tree() const {
 Result<std::string> DirStore::read_checked(const PresetPath& path) const {
   const auto checked = weftline::valid_path(path);
   if (!checked) return Error{checked.error()};
-  return read_preset_file(file_of(*checked), weftline::MAX_PRESET_BYTES);
+  auto read = weftline::read_text_file(file_of(*checked), weftline::MAX_PRESET_BYTES);
+  if (auto* text = std::get_if<std::string>(&read)) return std::move(*text);
+  // The name as the listing showed it: the user knows the preset, not its file.
+  return Error{weftline::unusable_message(path.name, std::get<weftline::TextFileFailure>(read))};
 }
 
 std::optional<std::string> DirStore::read(const PresetPath& path) const {

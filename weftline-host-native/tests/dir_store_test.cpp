@@ -275,7 +275,7 @@ TEST_F(DirStoreTest, OversizedPresetIsRefusedUnreadWithTheReason) {
   EXPECT_FALSE(s().read(top("Huge")));
   const auto text = store.read_checked(top("Huge"));
   ASSERT_FALSE(text);
-  EXPECT_EQ(text.error(), (root / "Huge.preset").string() + ": larger than 1048576 bytes");
+  EXPECT_EQ(text.error(), "\u201cHuge\u201d is larger than 1 MB");
   // At the limit a preset still reads.
   put(root / "Big.preset", std::string(weftline::MAX_PRESET_BYTES, '#'));
   const auto big = store.read(top("Big"));

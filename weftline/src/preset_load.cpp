@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "weftline/editor.hpp"
+#include "weftline/preset_names.hpp"
 #include "weftline_model/message.hpp"
 
 namespace weftline {
@@ -34,19 +35,17 @@ std::vector<StepEntry> stepping_list(const PresetSession& session) {
 
 // The text of an entry, or why it can't be had.
 Result<std::string> entry_text(const PresetSession& session, const StepEntry& entry) {
-  const std::string gone = fill("\u201c{}\u201d has gone", entry.name);
   if (entry.place.kind == Place::Kind::Factory) {
     if (session.presets) {
       for (const auto& f : session.presets->factory) {
         if (f.category == entry.place.name && f.name == entry.name) return std::string(f.text);
       }
     }
-    return weftline_model::error(gone);
+    return weftline_model::error(gone_message(entry.name));
   }
   if (!session.presets) return weftline_model::error("no presets");
-  auto text = session.presets->store.read(PresetPath::of(entry.place.name, entry.name));
-  if (!text) return weftline_model::error(gone);
-  return std::move(*text);
+  // The store words its own reason: a file that is there but unusable must not read as gone.
+  return session.presets->store.read_checked(PresetPath::of(entry.place.name, entry.name));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 #include "weftline/preset_names.hpp"
 
 #include <algorithm>
+#include <cerrno>
+#include <system_error>
 
 #include "weftline_core/utf8.hpp"
 #include "weftline_model/message.hpp"
@@ -91,6 +93,30 @@ std::string preset_exists_message(const PresetPath& path) {
 
 std::string folder_exists_message(std::string_view folder) {
   return fill("a folder called \"{}\" already exists", folder);
+}
+
+std::string gone_message(std::string_view name) { return fill("\u201c{}\u201d has gone", name); }
+
+std::string unusable_message(std::string_view name, const TextFileFailure& failure) {
+  // Shown in binary megabytes, the unit the limit is set in.
+  constexpr std::size_t MEGABYTE = std::size_t{1} << 20;
+  static_assert(MAX_PRESET_BYTES % MEGABYTE == 0, "the preset limit reads as whole megabytes");
+  using Kind = TextFileFailure::Kind;
+  switch (failure.kind) {
+    case Kind::System:
+      // A file or folder that vanished after the listing is simply gone.
+      if (failure.code == ENOENT || failure.code == ENOTDIR) return gone_message(name);
+      return fill("\u201c{}\u201d can't be read: {}", name,
+                  std::error_code(failure.code, std::generic_category()).message());
+    case Kind::Directory:
+    case Kind::NotRegular:
+      return fill("\u201c{}\u201d is not a file", name);
+    case Kind::TooLarge:
+      return fill("\u201c{}\u201d is larger than {} MB", name, MAX_PRESET_BYTES / MEGABYTE);
+    case Kind::NotUtf8:
+      break;
+  }
+  return fill("\u201c{}\u201d is not UTF-8 text", name);
 }
 
 }  // namespace weftline

@@ -22,6 +22,12 @@ std::ostream& operator<<(std::ostream& out, const Folder& folder) {
   return out << '}';
 }
 
+Result<std::string> PresetStore::read_checked(const PresetPath& path) const {
+  auto text = read(path);
+  if (!text) return Error{gone_message(path.name)};
+  return std::move(*text);
+}
+
 Status PresetStore::relocate(const PresetPath& from, const PresetPath& to) {
   if (from == to) return Status::success();
   if (read(to)) return weftline_model::error(preset_exists_message(to));

@@ -73,6 +73,12 @@ std::optional<std::string> SharedStore::problem() const {
   return cell_->store->problem();
 }
 
+Result<std::string> SharedStore::read_checked(const PresetPath& path) const {
+  ReadAccess access(*cell_);
+  if (!access) return busy();
+  return cell_->store->read_checked(path);
+}
+
 Status SharedStore::write(const PresetPath& path, std::string_view text) {
   WriteAccess access(*cell_);
   if (!access) return busy();

@@ -1,6 +1,8 @@
 // Preset and folder naming rules, their messages, and the display order of names.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "weftline/preset_names.hpp"
 
 namespace weftline {
@@ -66,6 +68,27 @@ TEST(PresetNames, DisplayOrder) {
   const std::vector<std::string> want = {"10", "2", "Apfel", "apple", "Bass", "bass", "Zebra",
                                          "\u00c4pfel"};
   EXPECT_EQ(names, want);
+}
+
+// What a musician reads when a listed preset won't load: only a missing file or folder is "gone".
+TEST(PresetNames, WhyAPresetCannotBeLoaded) {
+  using Kind = TextFileFailure::Kind;
+  const struct {
+    TextFileFailure failure;
+    std::string want;
+  } cases[] = {
+      {{Kind::System, ENOENT}, "\u201cPad\u201d has gone"},
+      {{Kind::System, ENOTDIR}, "\u201cPad\u201d has gone"},
+      {{Kind::System, EACCES}, "\u201cPad\u201d can't be read: Permission denied"},
+      {{Kind::Directory}, "\u201cPad\u201d is not a file"},
+      {{Kind::NotRegular}, "\u201cPad\u201d is not a file"},
+      {{Kind::TooLarge}, "\u201cPad\u201d is larger than 1 MB"},
+      {{Kind::NotUtf8}, "\u201cPad\u201d is not UTF-8 text"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(unusable_message("Pad", c.failure), c.want) << static_cast<int>(c.failure.kind);
+  }
+  EXPECT_EQ(gone_message("Warm Pad"), "\u201cWarm Pad\u201d has gone");
 }
 
 }  // namespace

@@ -67,20 +67,25 @@ TEST(SharedStore, NestedCallsFindTheStoreBusy) {
   ASSERT_TRUE(shared.write(PAD, "text"));
 
   std::optional<std::string> nested_read;
+  std::string nested_checked;
   std::string nested_write;
   hooked.during = [&] {
     nested_read = shared.read(PAD);
+    const Result<std::string> checked = shared.read_checked(PAD);
+    nested_checked = checked ? *checked : checked.error();
     const Status s = shared.write(PresetPath::of(std::nullopt, "Other"), "x");
     nested_write = s.ok() ? "ok" : s.error();
   };
   // Inside a write: neither reading nor writing gets in.
   ASSERT_TRUE(shared.write(PAD, "new"));
   EXPECT_FALSE(nested_read);
+  EXPECT_EQ(nested_checked, STORE_BUSY);
   EXPECT_EQ(nested_write, STORE_BUSY);
   // Inside a read: reading is shared, writing still waits its turn.
   nested_read.reset();
   EXPECT_EQ(shared.read(PAD), "new");
   EXPECT_EQ(nested_read, "new");
+  EXPECT_EQ(nested_checked, "new");
   EXPECT_EQ(nested_write, STORE_BUSY);
   // Access is released afterwards.
   hooked.during = nullptr;

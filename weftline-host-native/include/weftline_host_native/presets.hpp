@@ -33,10 +33,10 @@ class DirStore final : public weftline::PresetStore {
 
   std::vector<Folder> tree() const override;
   std::optional<std::string> read(const PresetPath& path) const override;
-  // The preset text, or why it can't be had: the path's own fault, or the file with the reason
-  // (the system's error, "not a regular file", "larger than N bytes", "not UTF-8 text"). A file
+  // The preset text, or why it can't be had: the path's own fault, or what keeps the file from
+  // being used (gone, unreadable, not a file, too large, not UTF-8), naming the preset. A file
   // past weftline::MAX_PRESET_BYTES is refused on its size, never read.
-  Result<std::string> read_checked(const PresetPath& path) const;
+  Result<std::string> read_checked(const PresetPath& path) const override;
   Status write(const PresetPath& path, std::string_view text) override;
   Status remove(const PresetPath& path) override;
   Status add_folder(std::string_view name) override;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "weftline/presets.hpp"
+#include "weftline/text_file.hpp"
 
 namespace weftline {
 
@@ -29,5 +30,9 @@ std::string not_a_folder_message(std::string_view folder);
 std::string no_preset_message(const PresetPath& path);
 std::string preset_exists_message(const PresetPath& path);
 std::string folder_exists_message(std::string_view folder);
+// Why a listed preset could not be loaded, naming it: "“{}” has gone" when it is missing, and
+// what is wrong with a file that is there but cannot be used (read against MAX_PRESET_BYTES).
+std::string gone_message(std::string_view name);
+std::string unusable_message(std::string_view name, const TextFileFailure& failure);
 
 }  // namespace weftline

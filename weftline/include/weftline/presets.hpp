@@ -48,7 +48,7 @@ inline constexpr std::string_view TOP_LEVEL_NAME = "Uncategorised";
 inline constexpr std::string_view NEW_FOLDER_NAME = "New Folder";
 
 // A store of user presets: a top level plus named folders, each holding preset texts under unique
-// names. Used on the editor's thread only. The last five operations have working defaults built
+// names. Used on the editor's thread only. The last six operations have working defaults built
 // on the first seven.
 class PresetStore {
  public:
@@ -68,6 +68,10 @@ class PresetStore {
 
   // Why the store cannot be used, if it cannot.
   virtual std::optional<std::string> problem() const { return std::nullopt; }
+  // The preset text, or why it can't be had in words for the user that name the preset:
+  // "“{}” has gone" when it is missing. The default knows no other reason; a store that
+  // can tell an unusable preset from a missing one says so.
+  virtual Result<std::string> read_checked(const PresetPath& path) const;
   virtual bool exists(const PresetPath& path) const { return read(path).has_value(); }
   // Gives the preset a new name within its folder.
   virtual Status rename(const PresetPath& path, std::string_view new_name);

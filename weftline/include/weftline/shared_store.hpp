@@ -22,6 +22,7 @@ class SharedStore final : public PresetStore {
   Status rename_folder(std::string_view old_name, std::string_view new_name) override;
   Status remove_folder(std::string_view name) override;
   std::optional<std::string> problem() const override;
+  Result<std::string> read_checked(const PresetPath& path) const override;
   bool exists(const PresetPath& path) const override;
   Status rename(const PresetPath& path, std::string_view new_name) override;
   Status move_to(const PresetPath& path, std::optional<std::string_view> folder) override;
