@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "weftline/fd.hpp"
 #include "weftline_model/message.hpp"
 
 extern char** environ;
@@ -88,10 +89,13 @@ DialogRun::DialogRun(const std::string& program, const std::vector<std::string>&
     done_ = true;
     return;
   }
+  // Owned from here on: every way out of this constructor closes each end exactly once.
+  weftline::Fd output(fds[0]);
+  weftline::Fd input(fds[1]);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, input.get(), 1);
   // GTK and KDE chatter on standard error; the host's log is not the place for it.
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   posix_spawnattr_t attr;
@@ -110,28 +114,40 @@ DialogRun::DialogRun(const std::string& program, const std::vector<std::string>&
   const int spawned = ::posix_spawn(&pid_, program.c_str(), &actions, &attr, argv.data(), environ);
   posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);
-  ::close(fds[1]);
+  // Only the child may hold the write end, or the answer would never reach its end of file.
+  input.close();
   if (spawned != 0) {
-    ::close(fds[0]);
     pid_ = -1;
     outcome_ = Broken{fill("couldn't start the file dialog: {}", system_text(spawned))};
     done_ = true;
     return;
   }
   reaped_ = false;
-  worker_ = std::thread([this, output = fds[0]] { wait_for_answer(output); });
+  try {
+    worker_ = std::thread(
+        [this, output = std::move(output)]() mutable { wait_for_answer(std::move(output)); });
+  } catch (const std::system_error& e) {
+    // No thread to read the answer or reap the child: end the dialog here rather than leave it
+    // open with nobody listening.
+    ::kill(-pid_, SIGTERM);
+    while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    reaped_ = true;
+    outcome_ = Broken{fill("couldn't start the file dialog: {}", system_text(e.code().value()))};
+    done_ = true;
+  }
 }
 
-void DialogRun::wait_for_answer(int output) {
+void DialogRun::wait_for_answer(weftline::Fd output) {
   std::string answer;
   char buf[4096];
   for (;;) {
-    const ssize_t n = ::read(output, buf, sizeof buf);
+    const ssize_t n = ::read(output.get(), buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     if (answer.size() < MAX_ANSWER_BYTES) answer.append(buf, static_cast<std::size_t>(n));
   }
-  ::close(output);
+  output.close();
   // Wait without reaping, so that the id stays this process's until the lock is held.
   siginfo_t info{};
   while (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOWAIT) != 0 &&

@@ -13,6 +13,8 @@
 #include <variant>
 #include <vector>
 
+#include "weftline/fd.hpp"
+
 namespace weftline_host_native::detail {
 
 // The user picked this path.
@@ -45,7 +47,8 @@ class DialogRun {
   std::optional<DialogOutcome> poll();
 
  private:
-  void wait_for_answer(int output);
+  // Reads the answer to its end, closes it, then reaps the process.
+  void wait_for_answer(weftline::Fd output);
 
   std::mutex reap_;  // guards `reaped_`: a reaped process's id may belong to another process
   bool reaped_ = true;

@@ -268,6 +268,37 @@ TEST_F(PresetIoTest, KdialogServesWhenZenityIsMissing) {
                                       "./-x.preset", "Preset (*.preset)", "--attach", "5"}));
 }
 
+// The descriptors this process has open.
+std::size_t open_descriptors() {
+  std::size_t n = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator("/proc/self/fd")) ++n;
+  return n;
+}
+
+TEST_F(PresetIoTest, NoRunLeavesADescriptorOpen) {
+  const std::size_t before = open_descriptors();
+  {
+    NativePresetIo io;
+    for (const char* mode : {"pick", "cancel", "crash"}) {
+      answer(mode, (dir / "Pad.preset").string());
+      io.export_file("Pad.preset", PAD);
+      next_event(io);
+      EXPECT_FALSE(io.dialog_open()) << mode;
+    }
+    // A program that cannot be executed: the start fails after the pipe was made.
+    put(dir / "bin" / "zenity", "not a program\n");
+    io.import_file();
+    EXPECT_EQ(next_event(io), IoEvent{Failed{"Couldn't import: couldn't start the file dialog: "
+                                             "Exec format error"}});
+    // And one still open when the editor closes.
+    install("zenity");
+    put(dir / "hold", "");
+    io.export_file("Pad.preset", PAD);
+    wait_for_calls(4);
+  }
+  EXPECT_EQ(open_descriptors(), before);
+}
+
 TEST_F(PresetIoTest, ClosingTheEditorClosesItsDialog) {
   put(dir / "hold", "");
   answer("pick", (dir / "Pad.preset").string());
