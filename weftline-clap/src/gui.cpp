@@ -189,8 +189,12 @@ void on_timer(const clap_plugin_t* plugin, clap_id) {
   guarded(plugin, false, [](Instance& self) {
     if (!self.initialised()) return false;
     MainThread& main = self.main();
-    main.pump();
-    if (main.window) main.window->tick();
+    // An open window's tick pumps the editor state itself.
+    if (main.window && main.window->open()) {
+      main.window->tick();
+    } else {
+      main.pump();
+    }
     main.request_flush_if_wanted(self.shared());
     return true;
   });
