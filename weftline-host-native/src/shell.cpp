@@ -87,9 +87,13 @@ class ShellWindow::Impl final : public WindowContext {
     return {};
   }
 
+  // Maps the new window and waits for the server to have done it (one round trip): the host's
+  // own connection sees a mapped child as soon as the opening returns, not whenever the server
+  // gets round to this connection's requests.
   void map() {
     xcb_map_window(c_.get(), window_);
-    xcb_flush(c_.get());
+    ReplyPtr<xcb_get_input_focus_reply_t> sync{
+        xcb_get_input_focus_reply(c_.get(), xcb_get_input_focus(c_.get()), nullptr)};
   }
 
   void adopt(std::unique_ptr<WindowHandler> handler) { handler_ = std::move(handler); }
