@@ -191,7 +191,7 @@ void on_timer(const clap_plugin_t* plugin, clap_id) {
     MainThread& main = self.main();
     // An open window's tick pumps the editor state itself.
     if (main.window && main.window->open()) {
-      main.window->tick();
+      main.window->tick(main.fd >= 0);
     } else {
       main.pump();
     }

@@ -30,7 +30,6 @@ void MainThread::register_fd() {
   if (window_fd >= 0 &&
       fds->register_fd(host, window_fd, CLAP_POSIX_FD_READ | CLAP_POSIX_FD_ERROR)) {
     fd = window_fd;
-    window->set_fd_watched(true);
   }
 }
 
@@ -38,7 +37,6 @@ void MainThread::unregister_fd() {
   if (fd < 0) return;
   if (const auto* fds = fd_support(host)) fds->unregister_fd(host, fd);
   fd = -1;
-  if (window) window->set_fd_watched(false);
 }
 
 const clap_plugin_posix_fd_support_t POSIX_FD_EXTENSION{on_fd};

@@ -89,7 +89,6 @@ EmbeddedWindow& EmbeddedWindow::operator=(EmbeddedWindow&& other) noexcept {
     if (shell_) shell_->close();
     shell_ = std::move(other.shell_);
     inner_ = std::move(other.inner_);
-    fd_watched_ = other.fd_watched_;
     last_read_ms_ = other.last_read_ms_;
   }
   return *this;
@@ -116,7 +115,7 @@ void EmbeddedWindow::dispatch() {
   shell_->dispatch();
 }
 
-void EmbeddedWindow::tick() {
+void EmbeddedWindow::tick(bool fd_watched) {
   if (!open()) return;
   if (auto cell = inner_.lock()) {
     InnerUse inner(*cell);
@@ -126,7 +125,7 @@ void EmbeddedWindow::tick() {
     }
   }
   const double now = clock_ms();
-  const bool read_socket = !fd_watched_ || now - last_read_ms_ >= UNWATCHED_READ_MS;
+  const bool read_socket = !fd_watched || now - last_read_ms_ >= UNWATCHED_READ_MS;
   if (read_socket) last_read_ms_ = now;
   shell_->dispatch(read_socket);  // events first, then the window timer and the draw
 }

@@ -42,14 +42,13 @@ class EmbeddedWindow {
   void show();
   void hide();
   // Drains the window's events and runs the view's timed work; asks for a redraw when needed.
-  void tick();
+  // `fd_watched`: the host watches `fd()` and calls `dispatch` when it is readable. The tick then
+  // drains only the events already read, and reads the connection itself only when it has not
+  // been read for `UNWATCHED_READ_MS`, in case the host never calls back.
+  void tick(bool fd_watched);
+  static constexpr double UNWATCHED_READ_MS = 250.0;
   // Drains the window's events only (the host saw input waiting on the descriptor).
   void dispatch();
-  // Whether the host watches `fd()` and calls `dispatch` when it is readable. Ticks then drain
-  // only the events already read, and read the connection themselves only when it has not been
-  // read for `UNWATCHED_READ_MS`, in case the host never calls back.
-  void set_fd_watched(bool watched) noexcept { fd_watched_ = watched; }
-  static constexpr double UNWATCHED_READ_MS = 250.0;
   void set_zoom(float zoom);
   void set_badge(std::string text);
 
@@ -63,7 +62,6 @@ class EmbeddedWindow {
  private:
   std::unique_ptr<ShellWindow> shell_;
   std::weak_ptr<InnerCell> inner_;
-  bool fd_watched_ = false;
   double last_read_ms_ = 0.0;  // when the connection was last read
 };
 

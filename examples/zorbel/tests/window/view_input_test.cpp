@@ -76,7 +76,7 @@ class ViewInputTest : public ::testing::Test {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     while (std::chrono::steady_clock::now() < end) {
       host_window->pump();
-      window.tick();
+      window.tick(false);  // no descriptor loop here: every tick reads
       if (done()) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
