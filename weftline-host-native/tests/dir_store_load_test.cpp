@@ -2,7 +2,6 @@
 // that is there but unusable fail with different texts, both naming the preset.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,9 +39,8 @@ void put_sized(const fs::path& file, off_t bytes) {
 class DirStoreLoadTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "dir_store_load_test.XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root = fs::canonical(pattern);
+    root = weftline_host_native::test_files::make_temp_dir("dir_store_load_test");
+    ASSERT_FALSE(root.empty());
     state.set_presets(std::make_unique<weftline_host_native::DirStore>(root), {});
   }
   void TearDown() override { fs::remove_all(root); }

@@ -38,9 +38,8 @@ std::vector<std::string> entries(const fs::path& dir) {
 class DirStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "dir_store_test.XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    base = fs::canonical(pattern);
+    base = test_files::make_temp_dir("dir_store_test");
+    ASSERT_FALSE(base.empty());
     root = base / "Poly-Zorbel" / "presets";
   }
   void TearDown() override { fs::remove_all(base); }
