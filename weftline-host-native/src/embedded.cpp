@@ -117,17 +117,13 @@ void EmbeddedWindow::dispatch() {
 
 void EmbeddedWindow::tick(bool fd_watched) {
   if (!open()) return;
-  if (auto cell = inner_.lock()) {
-    InnerUse inner(*cell);
-    if (inner) {
-      inner->tick();
-      if (inner->wants_draw()) shell_->request_redraw();
-    }
-  }
-  const double now = clock_ms();
+  const double now = clock_ms();  // one reading serves the whole tick
+  // The window timer ticks the view and applies a resize that waited; run from here, it does not
+  // fire a second time inside the dispatch below.
+  shell_->run_timer(now);
   const bool read_socket = !fd_watched || now - last_read_ms_ >= UNWATCHED_READ_MS;
   if (read_socket) last_read_ms_ = now;
-  shell_->dispatch(read_socket);  // events first, then the window timer and the draw
+  shell_->dispatch(read_socket);  // events, then the draw
 }
 
 void EmbeddedWindow::set_zoom(float zoom) {

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "weftline_host_native/clock.hpp"
 
 namespace weftline_host_native {
 
@@ -48,8 +47,7 @@ std::string Inner::draw() {
   return {};
 }
 
-void Inner::tick() {
-  const double now = clock_ms();
+void Inner::tick(double now) {
   // Two timers (the host's and the window's) drive the view; it runs at most once per 8 ms.
   if (ticked && now - last_tick_ms < 8.0) return;
   ticked = true;
@@ -91,7 +89,7 @@ std::string EditorWindow::resized(const SizeReport& report) {
   return error;
 }
 
-void EditorWindow::timer() {
+void EditorWindow::timer(double now_ms) {
   InnerUse inner(*inner_);
   if (!inner) return;
   if (pending_resize_) {
@@ -99,7 +97,7 @@ void EditorWindow::timer() {
     inner->apply_scale(report.scale);  // an error here waits for the next report
   }
   if (std::exchange(pending_redraw_, false)) inner->redraw = REDRAW_FULL;
-  inner->tick();
+  inner->tick(now_ms);
   request_redraw_if_needed(*inner);
 }
 

@@ -25,7 +25,8 @@ class Inner {
 
   std::string apply_scale(double scale);
   std::string draw();
-  void tick();
+  // Ticks the view unless it ticked less than 8 ms before `now_ms`.
+  void tick(double now_ms);
   bool wants_draw() const { return redraw == REDRAW_FULL || view->has_damage(); }
 
   std::unique_ptr<WindowView> view;
@@ -78,7 +79,7 @@ class EditorWindow final : public WindowHandler {
   void damage() override;
   std::string resized(const SizeReport& report) override;
   EventStatus event(const ShellEvent& event) override;
-  void timer() override;
+  void timer(double now_ms) override;
 
  private:
   void request_redraw_if_needed(const Inner& inner);

@@ -142,7 +142,7 @@ class ShellWindow::Impl final : public WindowContext {
       const double now = clock_ms();
       if (now >= next_timer_ms_) {
         next_timer_ms_ = now + timer_period_ms_;
-        handler_->timer();
+        handler_->timer(now);
       }
     }
     if (redraw_ && alive()) {
@@ -150,6 +150,12 @@ class ShellWindow::Impl final : public WindowContext {
       handler_->draw();  // a failed draw leaves its redraw pending in the handler
     }
     if (alive()) xcb_flush(c_.get());
+  }
+
+  void run_timer(double now_ms) {
+    if (!alive() || !handler_ || timer_period_ms_ == 0) return;
+    next_timer_ms_ = now_ms + timer_period_ms_;
+    handler_->timer(now_ms);
   }
 
   void set_mapped(bool mapped) {
@@ -341,6 +347,7 @@ ShellWindow::ShellWindow(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 ShellWindow::~ShellWindow() = default;
 
 void ShellWindow::dispatch(bool read_socket) { impl_->dispatch(read_socket); }
+void ShellWindow::run_timer(double now_ms) { impl_->run_timer(now_ms); }
 void ShellWindow::show() { impl_->set_mapped(true); }
 void ShellWindow::hide() { impl_->set_mapped(false); }
 void ShellWindow::close() { impl_->close(); }

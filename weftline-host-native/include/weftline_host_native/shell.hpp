@@ -105,7 +105,8 @@ class WindowHandler {
   virtual void damage() = 0;
   virtual std::string resized(const SizeReport& report) = 0;
   virtual EventStatus event(const ShellEvent& event) = 0;
-  virtual void timer() = 0;
+  // The window timer fired; `now_ms` is clock_ms() as the caller read it.
+  virtual void timer(double now_ms) = 0;
 };
 
 using HandlerBuilder =
@@ -135,6 +136,9 @@ class ShellWindow {
   // caller that hears from the host's descriptor loop when more arrive (a read that finds
   // nothing is a system call, the dearest part of an idle tick).
   void dispatch(bool read_socket = true);
+  // Runs the window timer now (`now_ms` from clock_ms()) and starts its period afresh: a host that
+  // ticks the window itself keeps the timer from also firing inside the next dispatch.
+  void run_timer(double now_ms);
   void show();
   void hide();
   // A new logical size; the handler hears of it through `resized`. Empty or an error text.
