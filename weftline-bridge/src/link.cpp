@@ -63,6 +63,12 @@ void UiLink::poll_host(HostValueSink& sink) {
   }
 }
 
+bool UiLink::host_values_pending() const {
+  return std::any_of(
+      block_->changed.begin(), block_->changed.end(),
+      [](const std::atomic<uint64_t>& w) { return w.load(std::memory_order_relaxed) != 0; });
+}
+
 void UiLink::load(std::span<const float> values) {
   const std::size_t n = std::min(values.size(), rows());
   for (std::size_t r = 0; r < n; ++r)

@@ -76,9 +76,31 @@ TelemetryReader::TelemetryReader(SharedWords words, std::size_t base)
   scratch_.resize(frame_words_);
 }
 
+uint32_t TelemetryReader::channels() const noexcept {
+  return std::min<uint32_t>(words_[base_ + WORD_CHANNELS].load(), 2);
+}
+
+bool TelemetryReader::scope_moved() const noexcept {
+  return words_[base_ + WORD_FRAMES].load() != last_scope_pos_;
+}
+
+bool TelemetryReader::frame_or_peak_waiting() const noexcept {
+  const uint32_t q = words_[base_ + WORD_FRAME_SEQ].load();
+  if (q != 0 && q != last_seq_) return true;
+  // Peaks are stored as magnitudes, so "nothing since the last take" is a zero word. Only the
+  // words the takes read count.
+  const auto raised = [&](std::size_t first, std::size_t count) {
+    for (std::size_t w = first; w < first + count; ++w) {
+      if (words_[base_ + w].load(std::memory_order_relaxed) != 0) return true;
+    }
+    return false;
+  };
+  return raised(WORD_PEAKS, channels()) || raised(WORD_ENGINE_PEAKS, 2 * ENGINE_METER_SLOTS);
+}
+
 Peaks TelemetryReader::take_peaks() noexcept {
   Peaks peaks;
-  peaks.channels = std::min<uint32_t>(words_[base_ + WORD_CHANNELS].load(), 2);
+  peaks.channels = channels();
   for (uint32_t i = 0; i < peaks.channels; ++i)
     peaks.peak[i] = words_.take_float(base_ + WORD_PEAKS + i);
   return peaks;

@@ -78,6 +78,26 @@ void Live::update(weftline_bridge::TelemetryReader& reader, double now_ms) {
   }
 }
 
+bool Live::at_rest(const weftline_bridge::TelemetryReader& reader, double now_ms) const {
+  const bool scope_due = !(last_poll_ms && now_ms - *last_poll_ms < scope_style.poll_interval_ms);
+  if ((scope_due && reader.scope_moved()) || reader.frame_or_peak_waiting()) return false;
+  const auto values = reader.engine_values();
+  if (std::memcmp(values.data(), engine_values.values.data(), sizeof values) != 0) return false;
+  // An update would take zeros and replace these.
+  for (const std::array<float, 2>& pair : engine_peaks) {
+    if (pair[0] != 0.0f || pair[1] != 0.0f) return false;
+  }
+  // A silent meter fed silence stays where it is; one that still falls or would gain a channel
+  // does not.
+  constexpr std::array<float, 2> SILENT = {weftline_core::SILENT_DB, weftline_core::SILENT_DB};
+  const uint64_t output_channels = reader.channels();
+  return std::all_of(meters.begin(), meters.end(), [&](const MeterEntry& entry) {
+    const weftline_core::Ballistics& b = entry.ballistics;
+    const uint64_t fed = entry.source.engine_slot ? 2 : output_channels;
+    return b.channels >= fed && b.level == SILENT && b.hold == SILENT;
+  });
+}
+
 MeterEntry* Live::meter(weftline_core::ControlId control) {
   auto it = std::find_if(meters.begin(), meters.end(),
                          [&](const MeterEntry& e) { return e.control == control; });

@@ -52,6 +52,8 @@ class EngineLink {
   virtual ~EngineLink() = default;
   virtual void send(const EngineEvent& event) = 0;
   virtual void poll_host(HostValueSink& sink) = 0;
+  // Whether a poll_host now would report anything; a value arriving meanwhile is seen next time.
+  virtual bool host_values_pending() const = 0;
   virtual void load(std::span<const float> values) = 0;
   virtual TelemetryReader& telemetry() = 0;
 };

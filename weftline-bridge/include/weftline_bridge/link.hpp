@@ -29,6 +29,7 @@ class UiLink final : public EngineLink {
   void send(const EngineEvent& event) override;
   // Rows changed by the host since the previous poll, ascending, each once with its latest value.
   void poll_host(HostValueSink& sink) override;
+  bool host_values_pending() const override;
   // Replaces the first min(count, rows) editor values; the audio side adopts them as a whole.
   void load(std::span<const float> values) override;
   TelemetryReader& telemetry() override { return reader_; }

@@ -79,6 +79,13 @@ class TelemetryReader {
   // True when a new, consistently read frame was copied into frame().
   bool poll_frame() noexcept;
 
+  // What the next polls would bring, looked at without taking anything: whether a block was
+  // written since the last scope copy, whether a new frame or any peak above zero waits, and the
+  // channel count take_peaks would report.
+  bool scope_moved() const noexcept;
+  bool frame_or_peak_waiting() const noexcept;
+  uint32_t channels() const noexcept;
+
   std::span<const uint32_t> frame() const noexcept { return {frame_.data(), frame_len_}; }
   std::size_t frame_capacity() const noexcept { return frame_.size(); }
 

@@ -55,6 +55,10 @@ struct Live {
   // One view tick: polls the scope at most once per poll interval, takes the peaks and runs every
   // meter's ballistics. Readings and the snapshot are republished only when they visibly moved.
   void update(weftline_bridge::TelemetryReader& reader, double now_ms);
+  // Whether update() at `now_ms` would change nothing: no scope poll due with new blocks, no new
+  // frame, peak or engine value, no engine pair kept from the last update, and every meter
+  // resting at silence with all its channels seen.
+  bool at_rest(const weftline_bridge::TelemetryReader& reader, double now_ms) const;
 
   MeterEntry* meter(weftline_core::ControlId control);
   const MeterEntry* meter(weftline_core::ControlId control) const;
