@@ -5,7 +5,7 @@
 // included; "plugin_percent" is the time spent inside the plug-in's callbacks over the wall time,
 // what the editor itself costs. BM_HostWakeFloor is a main thread that only wakes every 16 ms:
 // the part of "core_percent" any host pays for a 60 Hz loop. Idle: nothing changes, so a
-// tick finds no damage and draws nothing. Playing: an audio thread processes a held note in real
+// tick stops after its checks and draws nothing. Playing: an audio thread processes a held note in real
 // time, so the meters and the scope repaint at their poll rate.
 #include <benchmark/benchmark.h>
 #include <poll.h>

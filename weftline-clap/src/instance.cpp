@@ -241,6 +241,8 @@ void MainThread::pump() {
 
 void MainThread::request_flush_if_wanted(const Shared& shared) {
   {
+    // Looked at first: a write at every tick would count as a change for the editor's next tick.
+    if (auto state = editor.read(); !state || !state->needs_host_flush()) return;
     auto state = editor.write();
     if (!state || !state->take_needs_host_flush()) return;
   }

@@ -182,8 +182,7 @@ void GestureRecognizer::move(const Layout& layout, const RawEvent& raw,
 }
 
 void GestureRecognizer::tick(double now, std::vector<ControlInput>& out) {
-  if (dwell_pending_ && hovering_ && state_ == State::Idle &&
-      now - hover_start_ >= DWELL_DELAY_MS) {
+  if (dwell_due(now)) {
     out.push_back({hover_control_, Dwell{}});
     dwell_pending_ = false;
   }

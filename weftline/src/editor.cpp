@@ -49,7 +49,8 @@ EditorState::EditorState(const weftline_core::Layout& layout,
       if (!spec) defect(weftline_model::fill("control \"{}\" {}", control.svg_id(), spec.error()));
     }
     const weftline_model::Status attached = binding.attach(control, specs, layout);
-    if (!attached) defect(weftline_model::fill("control \"{}\" {}", control.svg_id(), attached.error()));
+    if (!attached)
+      defect(weftline_model::fill("control \"{}\" {}", control.svg_id(), attached.error()));
   }
   for (std::size_t c = 0; c < layout.controls.size(); ++c) {
     const ControlId id{static_cast<uint16_t>(c)};
@@ -112,6 +113,13 @@ std::size_t EditorState::pump() {
   return collect.values.size();
 }
 
+bool EditorState::at_rest(double now_ms) const {
+  const uint64_t end = model_.log().end();
+  return engine_position_ == end && view_position_ == end && !refresh_all_ && !pages_changed_ &&
+         !link_->host_values_pending() && (!session_.preset_io || session_.preset_io->idle()) &&
+         live_.at_rest(link_->telemetry(), now_ms);
+}
+
 bool EditorState::undo() {
   const bool changed = model_.undo();
   flush_engine();
@@ -129,7 +137,8 @@ void EditorState::show_page(uint16_t group, uint16_t page) {
     defect(weftline_model::fill("there is no page group {}", group));
   }
   const weftline_core::PageGroup& g = layout_->groups[group];
-  if (page >= g.page_count()) defect(weftline_model::fill("page group {} has no page {}", g.name, page));
+  if (page >= g.page_count())
+    defect(weftline_model::fill("page group {} has no page {}", g.name, page));
   if (pages_[group] == page) return;
   pages_[group] = page;
   pages_changed_ = true;

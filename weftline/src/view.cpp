@@ -129,9 +129,28 @@ void EditorView::handle(EditorState& state, const RawEvent& event) {
 void EditorView::tick(EditorState& state, double now_ms) {
   // Every opening of the editor rolls other random patches.
   if (!ticked_) state.session().random_state ^= std::bit_cast<uint64_t>(now_ms);
-  ticked_ = true;
   now_ms_ = now_ms;
   state.set_now_ms(now_ms);
+  const bool quiet = nothing_to_do(state, now_ms);
+  ticked_ = true;
+  if (!quiet) poll(state, now_ms);
+  // This tick's own write is the last one seen.
+  writes_seen_ = shared_.write_count();
+  quiet_ticks_ += quiet ? 1 : 0;
+}
+
+// An idle editor ticks 60 times a second for as long as it is open: a tick that can find nothing
+// stops after a few loads instead of polling everything. Whatever the state holds can only have
+// changed through a write, and the view's own tick is the only write since the last one; the rest
+// comes from outside (host values, telemetry, file dialogs) or from time (the dwell, the flash,
+// falling meters) and is asked for directly.
+bool EditorView::nothing_to_do(const EditorState& state, double now_ms) const {
+  return ticked_ && synced_ && !force_sync_ && pending_.empty() && panels_.empty() &&
+         shared_.write_count() == writes_seen_ + 1 && !recognizer_.dwell_due(now_ms) &&
+         (!flash_ || now_ms < flash_until_ms_) && state.at_rest(now_ms);
+}
+
+void EditorView::poll(EditorState& state, double now_ms) {
   recognizer_.tick(now_ms, pending_);
   dispatch(state);
   tick_presets(state);

@@ -2,10 +2,12 @@
 #pragma once
 
 #include <array>
+#include <deque>
 #include <set>
 
 #include "editor_fixture.hpp"
 #include "weftline/memory_store.hpp"
+#include "weftline/preset_io.hpp"
 
 namespace preset_fixture {
 
@@ -22,6 +24,21 @@ inline std::string preset_text(std::string_view name, float level) {
   return "# weftline preset\nformat = 1\nname = " + std::string(name) +
          "\np1 = " + weftline_model::format_preset_value(level) + "\n";
 }
+
+// A file service whose outcomes the test queues; idle while nothing is queued.
+class ScriptedIo final : public weftline::PresetIo {
+ public:
+  void export_file(std::string_view, std::string_view) override {}
+  void import_file() override {}
+  std::optional<weftline::IoEvent> take_event() override {
+    if (events.empty()) return std::nullopt;
+    weftline::IoEvent e = std::move(events.front());
+    events.pop_front();
+    return e;
+  }
+  bool idle() const override { return events.empty(); }
+  std::deque<weftline::IoEvent> events;
+};
 
 // A store whose listing can name presets it cannot read, as when a file vanishes after listing.
 class LeakyStore final : public weftline::PresetStore {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <deque>
 #include <filesystem>
 #include <fstream>
 
@@ -50,20 +49,6 @@ std::vector<std::unique_ptr<weftline_model::Binding>> bindings() {
   return b;
 }
 
-// A file service whose outcomes the test queues.
-class ScriptedIo final : public weftline::PresetIo {
- public:
-  void export_file(std::string_view, std::string_view) override {}
-  void import_file() override {}
-  std::optional<weftline::IoEvent> take_event() override {
-    if (events.empty()) return std::nullopt;
-    weftline::IoEvent e = std::move(events.front());
-    events.pop_front();
-    return e;
-  }
-  std::deque<weftline::IoEvent> events;
-};
-
 class ViewPresetsTest : public ::testing::Test {
  protected:
   ViewPresetsTest() {
@@ -95,7 +80,7 @@ class ViewPresetsTest : public ::testing::Test {
   std::unique_ptr<weftline_bridge::EngineEnd> engine;
   std::optional<weftline::SharedCell<weftline::EditorState>> cell;
   std::unique_ptr<weftline::EditorView> view;
-  std::shared_ptr<ScriptedIo> io = std::make_shared<ScriptedIo>();
+  std::shared_ptr<preset_fixture::ScriptedIo> io = std::make_shared<preset_fixture::ScriptedIo>();
 };
 
 TEST_F(ViewPresetsTest, TheFieldsArrowsStepAndTheButtonsRunTheirCommands) {

@@ -32,6 +32,11 @@ class GestureRecognizer {
   void handle(const Layout& layout, const RawEvent& raw, std::vector<ControlInput>& out);
   // Fires the dwell once the pointer has rested on a control long enough.
   void tick(double now, std::vector<ControlInput>& out);
+  // Whether a tick at `now` would fire the dwell.
+  bool dwell_due(double now) const noexcept {
+    return dwell_pending_ && hovering_ && state_ == State::Idle &&
+           now - hover_start_ >= DWELL_DELAY_MS;
+  }
   // Ends a drag in progress (without a target) and returns to idle.
   void cancel(std::vector<ControlInput>& out);
   void set_hover(std::optional<ControlId> control, double now, std::vector<ControlInput>& out);

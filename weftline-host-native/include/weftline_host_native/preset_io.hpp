@@ -38,6 +38,7 @@ class NativePresetIo final : public weftline::PresetIo {
   void export_file(std::string_view file_name, std::string_view text) override;
   void import_file() override;
   std::optional<weftline::IoEvent> take_event() override;
+  bool idle() const override { return !pending_ && events_.empty(); }
 
   bool dialog_open() const { return pending_ != nullptr; }
 

@@ -71,6 +71,10 @@ class EditorState {
   void handle_host(const weftline_model::HostInput& input);
   // Absorbs the values the host changed since the last pump; how many were applied.
   std::size_t pump();
+  // Whether a pump, an engine flush and a live update at `now_ms` would all find nothing: the log
+  // read to its end by the engine and the view, no host value, no outcome from a file dialog, no
+  // repaint or page change asked for, and the telemetry at rest.
+  bool at_rest(double now_ms) const;
   bool undo();
   bool redo();
   // `page` must be below the group's page count (callers check).

@@ -47,6 +47,9 @@ class PresetIo {
   virtual Status share(std::string_view text);
   // The oldest outcome not yet taken; never blocks.
   virtual std::optional<IoEvent> take_event() = 0;
+  // True only when take_event certainly has nothing: no dialog running, no outcome queued. The
+  // editor's idle ticks skip polling then.
+  virtual bool idle() const { return false; }
 };
 
 inline constexpr std::string_view PRESET_EXTENSION = "preset";

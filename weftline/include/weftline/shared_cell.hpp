@@ -2,6 +2,7 @@
 // that finds the value in use is refused instead of touching it twice.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <utility>
 
@@ -13,6 +14,7 @@ class SharedCell {
     T value;
     int readers = 0;
     bool writing = false;
+    uint64_t writes = 0;  // write handles granted so far
   };
 
  public:
@@ -41,7 +43,10 @@ class SharedCell {
   class Write {
    public:
     explicit Write(Slot& slot) : slot_(slot.writing || slot.readers > 0 ? nullptr : &slot) {
-      if (slot_) slot_->writing = true;
+      if (slot_) {
+        slot_->writing = true;
+        ++slot_->writes;
+      }
     }
     ~Write() {
       if (slot_) slot_->writing = false;
@@ -63,6 +68,8 @@ class SharedCell {
   bool in_use() const noexcept { return slot_->writing || slot_->readers > 0; }
   bool being_modified() const noexcept { return slot_->writing; }
   long handles() const noexcept { return slot_.use_count(); }
+  // Write handles granted so far: a reader that saw n can tell whether anyone else wrote since.
+  uint64_t write_count() const noexcept { return slot_->writes; }
 
  private:
   std::shared_ptr<Slot> slot_;

@@ -72,6 +72,8 @@ class EditorView {
   const std::optional<TipRecord>& tip() const noexcept { return tip_; }
   const weftline_core::Compositor& compositor() const noexcept { return compositor_; }
   const weftline_core::GestureRecognizer& recognizer() const noexcept { return recognizer_; }
+  // Ticks that found nothing to do and stopped after their checks.
+  uint64_t quiet_ticks() const noexcept { return quiet_ticks_; }
 
  private:
   void dispatch(EditorState& state);
@@ -82,6 +84,9 @@ class EditorView {
   void sync_pointer_flags();
   void sync_tip(EditorState& state);
   bool needs_sync(const EditorState& state) const;
+  bool nothing_to_do(const EditorState& state, double now_ms) const;
+  // The whole tick: dwell, input, file dialogs, panel polls, host values, telemetry, repaints.
+  void poll(EditorState& state, double now_ms);
   void push_panel(PanelPtr panel);
   void pop_panel();
   void apply_reply(const PanelCell& panel, const weftline_core::Rect& before, Reply reply);
@@ -124,6 +129,8 @@ class EditorView {
   std::optional<std::string> flash_;
   double flash_until_ms_ = 0.0;
   bool synced_ = false;
+  uint64_t writes_seen_ = 0;  // the state's write count when the last tick ended
+  uint64_t quiet_ticks_ = 0;
 };
 
 }  // namespace weftline

@@ -14,7 +14,9 @@ class EditorState;
 class EditorWidget {
  public:
   virtual ~EditorWidget() = default;
-  // Brings the widget in step with the state; true when its control must be repainted.
+  // Brings the widget in step with the state; true when its control must be repainted. What it
+  // shows must follow from the state alone: a tick that finds the state unchanged skips the
+  // update, so a widget that animates by the clock would stand still.
   virtual bool update(EditorState& state) = 0;
   // The same contract as weftline_core::Widget::draw.
   virtual void draw(weftline_core::Pixmap& pixmap, const weftline_core::Rect& rect,
