@@ -4,9 +4,11 @@
 // "core_percent" is the main thread's CPU time over the wall time, the loop's own waking
 // included; "plugin_percent" is the time spent inside the plug-in's callbacks over the wall time,
 // what the editor itself costs. BM_HostWakeFloor is a main thread that only wakes every 16 ms:
-// the part of "core_percent" any host pays for a 60 Hz loop. Idle: nothing changes, so a
-// tick stops after its checks and draws nothing. Playing: an audio thread processes a held note in real
-// time, so the meters and the scope repaint at their poll rate.
+// the part of "core_percent" any host pays for a 60 Hz loop. audio:0, idle with the transport
+// stopped: nothing changes, so a tick stops after its checks and draws nothing. audio:1, idle in
+// a host that keeps processing: an audio thread processes silence in real time, so new scope
+// blocks arrive but nothing visible changes. audio:2, playing: the thread processes a held note,
+// so the meters and the scope repaint at their poll rate.
 #include <benchmark/benchmark.h>
 #include <poll.h>
 #include <time.h>
@@ -42,7 +44,7 @@ double wall_ms() {
   return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
 }
 
-// Processes a held note in real time on its own thread, as a host's audio thread does.
+// Processes blocks in real time on its own thread, as a host's audio thread does.
 class AudioThread {
  public:
   // `first`: the first block's events.
@@ -76,9 +78,11 @@ class AudioThread {
   std::thread thread_;
 };
 
-// range(0): playing; range(1): the host's scale.
+enum Audio : int64_t { STOPPED, SILENT, PLAYING };
+
+// range(0): Audio; range(1): the host's scale.
 void BM_EditorMainThread(benchmark::State& state) {
-  const bool playing = state.range(0) != 0;
+  const auto audio_mode = Audio(state.range(0));
   const double scale = double(state.range(1));
   auto lib = weftline_host::Library::open(POLYZORBEL_CLAP);
   if (auto* error = std::get_if<std::string>(&lib)) {
@@ -112,11 +116,13 @@ void BM_EditorMainThread(benchmark::State& state) {
   }
   {
     std::unique_ptr<AudioThread> audio;
-    if (playing) {
+    if (audio_mode != STOPPED) {
       EventList first;
-      // The default patch decays to silence; with Sustain on the note keeps sounding.
-      if (const auto sustain = plugin.param_id_by_name("Sustain")) first.param(0, *sustain, 1.0);
-      first.note_on(0, 48, 0.8);
+      if (audio_mode == PLAYING) {
+        // The default patch decays to silence; with Sustain on the note keeps sounding.
+        if (const auto sustain = plugin.param_id_by_name("Sustain")) first.param(0, *sustain, 1.0);
+        first.note_on(0, 48, 0.8);
+      }
       audio = std::make_unique<AudioThread>(plugin, std::move(first));
     }
     weftline_host::MainLoop loop(host, plugin);
@@ -143,11 +149,8 @@ void BM_EditorMainThread(benchmark::State& state) {
   gui->destroy(plugin.clap());
 }
 BENCHMARK(BM_EditorMainThread)
-    ->ArgNames({"playing", "scale"})
-    ->Args({0, 1})
-    ->Args({0, 2})
-    ->Args({1, 1})
-    ->Args({1, 2})
+    ->ArgNames({"audio", "scale"})
+    ->ArgsProduct({{STOPPED, SILENT, PLAYING}, {1, 2}})
     ->Iterations(1)
     ->Repetitions(5)  // wake-ups on a shared machine vary: the median of five
     ->ReportAggregatesOnly()
