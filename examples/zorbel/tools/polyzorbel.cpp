@@ -83,7 +83,7 @@ const char* const USAGE =
     "    --preset NAME_OR_FILE  show a factory preset or a .preset file\n"
     "    --param NAME_OR_ID=VALUE\n"
     "                           set a parameter first, as for render; repeatable\n"
-    "    --hover CONTROL        the pointer resting on a control (svg id, e.g. knob.cutoff), its\n"
+    "    --hover CONTROL        the pointer resting on a control (svg id, e.g. knob.reso), its\n"
     "                           tooltip shown\n"
     "    --open browser|matrix  the preset browser or the modulation-matrix panel open over the\n"
     "                           editor\n"

@@ -64,7 +64,7 @@ int cmd_snapshot(const SnapshotOptions& o) {
   for (const auto& p : o.params) apply_param(snapshot.values, p);
   if (o.hover) {
     if (!zorbel::control_named(*o.hover)) {
-      fail("unknown control \"" + *o.hover + "\" (svg ids such as knob.cutoff or fader.attack)");
+      fail("unknown control \"" + *o.hover + "\" (svg ids such as knob.reso or fader.attack)");
     }
     snapshot.hover = o.hover;
   }
