@@ -139,11 +139,7 @@ class ShellWindow::Impl final : public WindowContext {
       if (!handler_) return;
     }
     if (timer_period_ms_ != 0) {
-      const double now = clock_ms();
-      if (now >= next_timer_ms_) {
-        next_timer_ms_ = now + timer_period_ms_;
-        handler_->timer(now);
-      }
+      if (const double now = clock_ms(); now >= next_timer_ms_) run_timer(now);
     }
     if (redraw_ && alive()) {
       redraw_ = false;

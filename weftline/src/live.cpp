@@ -12,10 +12,21 @@ namespace {
 using weftline_bridge::SCOPE_LEN;
 using weftline_core::ControlKind;
 
+bool scope_poll_due(const Live& live, double now_ms) {
+  return !live.last_poll_ms || now_ms - *live.last_poll_ms >= live.scope_style.poll_interval_ms;
+}
+
+// Engine values are compared by bits: a NaN the engine keeps reporting is not a change at every
+// tick.
+bool same_bits(const std::array<float, ENGINE_VALUE_COUNT>& a,
+               const std::array<float, ENGINE_VALUE_COUNT>& b) {
+  return std::memcmp(a.data(), b.data(), sizeof a) == 0;
+}
+
 // Reads the ring when the poll interval has passed; the snapshot is republished only when the
 // triggered window differs, so an exactly periodic signal costs no repaint.
 void poll_scope(Live& live, weftline_bridge::TelemetryReader& reader, double now_ms) {
-  if (live.last_poll_ms && now_ms - *live.last_poll_ms < live.scope_style.poll_interval_ms) return;
+  if (!scope_poll_due(live, now_ms)) return;
   if (!reader.scope(std::span<float, SCOPE_LEN>(live.scope_buffer.data(), SCOPE_LEN))) return;
   live.last_poll_ms = now_ms;
   const std::size_t start =
@@ -26,10 +37,9 @@ void poll_scope(Live& live, weftline_bridge::TelemetryReader& reader, double now
   ++live.scope_generation;
 }
 
-// Compared by bits: a NaN the engine keeps reporting is not a change at every tick.
 void read_engine_values(Live& live, const weftline_bridge::TelemetryReader& reader) {
   const auto values = reader.engine_values();
-  if (std::memcmp(values.data(), live.engine_values.values.data(), sizeof values) == 0) return;
+  if (same_bits(values, live.engine_values.values)) return;
   live.engine_values.values = values;
   ++live.engine_values.counter;
 }
@@ -79,10 +89,9 @@ void Live::update(weftline_bridge::TelemetryReader& reader, double now_ms) {
 }
 
 bool Live::at_rest(const weftline_bridge::TelemetryReader& reader, double now_ms) const {
-  const bool scope_due = !(last_poll_ms && now_ms - *last_poll_ms < scope_style.poll_interval_ms);
-  if ((scope_due && reader.scope_moved()) || reader.frame_or_peak_waiting()) return false;
-  const auto values = reader.engine_values();
-  if (std::memcmp(values.data(), engine_values.values.data(), sizeof values) != 0) return false;
+  if ((scope_poll_due(*this, now_ms) && reader.scope_moved()) || reader.frame_or_peak_waiting())
+    return false;
+  if (!same_bits(reader.engine_values(), engine_values.values)) return false;
   // An update would take zeros and replace these.
   for (const std::array<float, 2>& pair : engine_peaks) {
     if (pair[0] != 0.0f || pair[1] != 0.0f) return false;
