@@ -404,7 +404,10 @@ void PolyEngine::control_tick() noexcept {
   // Banks that stay asleep until the next tick only keep their lanes' settings.
   for (int v = 0; v < VOICES; ++v) {
     PathBank& bank = banks_[v / LANES];
-    if (skipped[v]) continue;  // its lane already holds this input
+    // A skipped voice's lane already holds this input, unless its bank wakes now: a sleeping
+    // bank only kept the input, and its ramps stopped wherever they were when it fell asleep.
+    // Left alone they would walk on past their targets (the filter gains through zero).
+    if (skipped[v] && !table_.voice[v].bank_woke()) continue;
     if (!table_.voice[v].bank_idle()) {
       at_rest_[v] = bank.control(v % LANES, lane_inputs_[v]) && unchanged[v];
     } else {

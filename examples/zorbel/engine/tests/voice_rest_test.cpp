@@ -103,6 +103,28 @@ const Case CASES[] = {
        if (block == at(9.4)) e.set_param(row::SCALE, 4.0f);
      },
      Rests::AfterPlaying},
+    {"voices stolen during a slow attack",
+     [](PolyEngine& e) {
+       // Stolen voices fall silent while their filter envelope still moves the cutoffs, and
+       // their bank falls asleep with its ramps half-way; a voice resting there must take up
+       // its input again when a note wakes the bank.
+       e.set_param(row::ENV, 0.5f);
+       e.set_param(row::LONG, 1.0f);
+       e.set_param(row::SUSTAIN, 1.0f);
+       e.set_param(row::ATTACK, 1.0f);
+     },
+     [](PolyEngine& e, int block) {
+       if (block == at(2.0)) {
+         for (uint8_t key = 50; key < 70; ++key) e.note(NoteOn{0, key, 0.8f});
+       }
+       if (block == at(2.4)) {
+         for (uint8_t key = 50; key < 70; ++key) e.note(NoteOff{0, key, 0.0f});
+       }
+       if (block == at(5.0)) e.note(NoteOn{0, 72, 0.8f});
+       if (block == at(5.5)) e.note(NoteOn{0, 74, 0.8f});
+       if (block == at(6.0)) e.note(NoteOn{0, 76, 0.8f});
+     },
+     Rests::BeforePlaying},
     {"LFO to pitch", [](PolyEngine& e) { slot(e, 1, source::LFO, dest::PITCH, 0.3f); },
      [](PolyEngine&, int) {}, Rests::Never},
 };
