@@ -29,6 +29,9 @@ class EditorViewWindow final : public WindowView {
   void set_scale(float scale) override { view_->set_scale(scale); }
   void set_badge(std::string text) override { view_->set_badge(std::move(text)); }
   bool takes_text() const override { return view_->takes_text(); }
+  bool wants_key(const weftline_core::RawEvent& key) const override {
+    return view_->wants_key(key);
+  }
   void cancel(weftline::EditorState& state) override { view_->cancel(state); }
   std::pair<int32_t, int32_t> canvas_size() const override { return view_->frame_size(); }
   bool has_damage() const override { return view_->has_damage(); }

@@ -8,11 +8,14 @@ namespace weftline_host_native {
 EventStatus EditorWindow::event(const ShellEvent& e) {
   InnerUse inner(*inner_);
   if (!inner) return EventStatus::Ignored;
-  if (std::holds_alternative<KeyInput>(e) && inner->key_passthrough && !inner->view->takes_text()) {
-    return EventStatus::Ignored;
-  }
   const double now = clock_ms();
   const weftline_core::RawEvent input = inner->translator.translate(e, now);
+  // A key the view does not take goes back to the host untouched (a modifier alone too, unless a
+  // panel takes text).
+  if (std::holds_alternative<KeyInput>(e) && inner->key_passthrough &&
+      !inner->view->takes_text() && !inner->view->wants_key(input)) {
+    return EventStatus::Ignored;
+  }
   if (input.kind != weftline_core::RawKind::Ignored) {
     if (auto state = inner->editor.write()) {
       inner->view->handle(*state, input, now);

@@ -131,10 +131,11 @@ Reply PresetBrowser::release(const RawEvent& event, EditorState& state) {
 
 Reply PresetBrowser::key(const RawEvent& event, EditorState& state) {
   if (!event.pressed) return Reply::nothing();
-  // Up, down and the page keys walk the presets, Enter loads the chosen one; everything else
-  // types into the search.
+  // Up, down, the page keys, Home and End walk the presets, Enter loads the chosen one;
+  // everything else types into the search.
   if (is_named(event, {Key::Named::ArrowUp, Key::Named::ArrowDown, Key::Named::PageUp,
-                       Key::Named::PageDown, Key::Named::Enter})) {
+                       Key::Named::PageDown, Key::Named::Home, Key::Named::End,
+                       Key::Named::Enter})) {
     return presets_->input(event, state);
   }
   const std::string before = search_.text();

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "weftline_model/message.hpp"
+#include "weftline_model/unicode.hpp"
 
 namespace weftline {
 namespace {
@@ -14,14 +15,6 @@ constexpr std::string_view INDENT = "   ";
 constexpr std::string_view FACTORY_HEADER = "FACTORY";
 constexpr std::string_view USER_HEADER = "USER";
 constexpr std::string_view NEW_FOLDER_ROW = "+ New Folder";
-
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string lowered(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), lower);
-  return out;
-}
 
 bool has_place(std::span<const PlaceRow> rows, const Place& place) {
   return std::any_of(rows.begin(), rows.end(), [&](const PlaceRow& row) {
@@ -95,12 +88,9 @@ std::string entry_label(const BrowserEntry& entry, bool searching) {
   return fill("{}  ·  {}", entry.name, place_name(entry.place));
 }
 
+// Names match whatever their letters' case, in any script the lower-case table covers.
 std::string search_key(std::string_view typed) {
-  constexpr std::string_view SPACE = " \t\r\n\f\v";
-  const std::size_t first = typed.find_first_not_of(SPACE);
-  if (first == std::string_view::npos) return {};
-  const std::size_t last = typed.find_last_not_of(SPACE);
-  return lowered(typed.substr(first, last - first + 1));
+  return weftline_model::to_lower(weftline_model::trim_space(typed));
 }
 
 std::vector<std::size_t> shown_entries(std::span<const BrowserEntry> all, const Place& selected,
@@ -108,7 +98,8 @@ std::vector<std::size_t> shown_entries(std::span<const BrowserEntry> all, const 
   std::vector<std::size_t> shown;
   for (std::size_t i = 0; i < all.size(); ++i) {
     const bool keep = key.empty() ? all[i].place == selected
-                                  : lowered(all[i].name).find(key) != std::string::npos;
+                                  : weftline_model::to_lower(all[i].name).find(key) !=
+                                        std::string::npos;
     if (keep) shown.push_back(i);
   }
   return shown;

@@ -33,6 +33,10 @@ Reply Reply::combined(Reply first, Reply second) {
   return redraw();
 }
 
+bool Panel::wants_key(const weftline_core::Key& key) const {
+  return takes_text() || key.tag == weftline_core::Key::Tag::Named;
+}
+
 std::optional<weftline_core::Rect> framed_opaque(const weftline_core::Rect& rect) {
   constexpr float CORNER = 3.0f;  // the outline's corner radius
   if (!(rect.w > 2 * CORNER && rect.h > 2 * CORNER)) return std::nullopt;

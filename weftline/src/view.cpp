@@ -116,6 +116,10 @@ void EditorView::handle(EditorState& state, const RawEvent& event) {
     sync(state);
     return;
   }
+  if (take_chord(state, event)) {
+    sync(state);
+    return;
+  }
   if (!panels_.empty()) {
     panel_input(state, event);
     sync(state);
@@ -194,6 +198,46 @@ bool EditorView::takes_text() const {
   if (panels_.empty()) return false;
   const auto panel = panels_.back().read();
   return panel && (*panel)->takes_text();
+}
+
+namespace {
+
+enum class Chord { None, Undo, Redo };
+
+// Ctrl+Z undoes; Ctrl+Shift+Z and Ctrl+Y redo (Command stands for Control).
+Chord chord_of(const RawEvent& event) {
+  const weftline_core::Modifiers& m = event.modifiers;
+  if (event.kind != RawKind::Key || !(m.control || m.command) || m.alt ||
+      event.key.tag != weftline_core::Key::Tag::Char) {
+    return Chord::None;
+  }
+  const char32_t c = event.key.ch;
+  if (c == U'z' || c == U'Z') return m.shift ? Chord::Redo : Chord::Undo;
+  if ((c == U'y' || c == U'Y') && !m.shift) return Chord::Redo;
+  return Chord::None;
+}
+
+}  // namespace
+
+bool EditorView::wants_key(const RawEvent& event) const {
+  if (event.kind != RawKind::Key) return false;
+  if (panels_.empty()) return chord_of(event) != Chord::None;
+  const auto panel = panels_.back().read();
+  if (!panel) return true;  // busy: a re-entered call; the key is the panel's all the same
+  return (*panel)->takes_text() || (*panel)->wants_key(event.key) || chord_of(event) != Chord::None;
+}
+
+bool EditorView::take_chord(EditorState& state, const RawEvent& event) {
+  const Chord chord = chord_of(event);
+  if (chord == Chord::None || takes_text()) return false;
+  if (event.pressed) {
+    if (chord == Chord::Undo) {
+      state.undo();
+    } else {
+      state.redo();
+    }
+  }
+  return true;
 }
 
 void EditorView::cancel(EditorState& state) {

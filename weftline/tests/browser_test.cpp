@@ -92,8 +92,14 @@ class BrowserTest : public preset_fixture::PresetTest {
     list.input(RawEvent::press(0, cx(r), cy(r)), state);
     return list.input(RawEvent::release(0, cx(r), cy(r)), state);
   }
+  // One key a character (a UTF-8 sequence).
   void type(Panel& panel, std::string_view text) {
-    for (char c : text) panel.input(RawEvent::key_named(0, std::string(1, c), true), state);
+    for (std::size_t i = 0; i < text.size();) {
+      std::size_t n = 1;
+      while (i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80) ++n;
+      panel.input(RawEvent::key_named(0, std::string(text.substr(i, n)), true), state);
+      i += n;
+    }
   }
   Reply enter(Panel& panel) { return panel.input(RawEvent::key_named(0, "Enter", true), state); }
   std::vector<std::string> footer_labels(const PresetBrowser& b) { return b.footer().labels; }
@@ -169,6 +175,31 @@ TEST_F(BrowserTest, SearchListsMatchesFromEveryPlaceWithWhereTheyLive) {
   EXPECT_EQ(b->presets().items(), (std::vector<std::string>{"Kick", "Snare"}));
   EXPECT_EQ(click_place(*b, "USER").kind(), Kind::Redraw);
   EXPECT_EQ(b->selected(), Place::user("Drums")) << "a heading is no place";
+}
+
+TEST_F(BrowserTest, SearchIgnoresCaseBeyondAscii) {
+  put("Keys", "Ärger Öl", 0.7f);
+  put("Keys", "Σπίτι", 0.7f);
+  auto b = open();
+  for (const char* typed : {"ÄRGER", "öl", "ΣΠΊ"}) {
+    type(*b, typed);
+    EXPECT_EQ(b->presets().items().size(), 1u) << typed;
+    while (!b->search().text().empty()) b->input(RawEvent::key_named(0, "Backspace", true), state);
+  }
+}
+
+TEST_F(BrowserTest, TheNamedKeysWalkThePresetsAndEnterLoads) {
+  put("Keys", "Roundabout", 0.7f);
+  auto b = open();
+  type(*b, "oun");
+  ASSERT_EQ(b->presets().items().size(), 2u);
+  for (const char* key : {"End", "Home", "ArrowDown"}) {
+    b->input(RawEvent::key_named(0, key, true), state);
+  }
+  EXPECT_EQ(b->search().text(), "oun") << "the keys move the highlight, not the text cursor";
+  EXPECT_EQ(b->presets().chosen(), std::optional<std::size_t>(1));
+  b->input(RawEvent::key_named(0, "Enter", true), state);
+  EXPECT_EQ(state.session().name, "Roundabout");
 }
 
 TEST_F(BrowserTest, OneClickLoadsAndTheBrowserStaysOpen) {

@@ -104,8 +104,9 @@ class TestPanel final : public weftline::Panel {
     return next ? std::move(*std::exchange(next, std::nullopt)) : weftline::Reply::nothing();
   }
   std::optional<Rect> opaque() const override { return weftline::framed_opaque(rect_); }
-  bool takes_text() const override { return true; }
+  bool takes_text() const override { return text; }
 
+  bool text = true;  // whether it takes typed text
   std::vector<weftline_core::RawKind> inputs;
   std::optional<weftline::Reply> next;  // the reply to the next input
 

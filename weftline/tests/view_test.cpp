@@ -162,6 +162,55 @@ TEST_F(ViewTest, ThePanelTakesTheInputInsideItAndEscapeClosesTheTopPanel) {
   EXPECT_EQ(view->panel_count(), 0u);
 }
 
+TEST_F(ViewTest, TheKeysTheViewTakesFromTheHost) {
+  const weftline_core::Modifiers none, ctrl{.control = true}, ctrl_shift{.shift = true, .control = true},
+      ctrl_alt{.alt = true, .control = true};
+  struct Case {
+    const char* key;
+    weftline_core::Modifiers modifiers;
+    bool faceplate, list, text;  // taken with no panel, a panel of keys only, a text panel
+  };
+  const Case cases[] = {
+      {"a", none, false, false, true},          {"Escape", none, false, true, true},
+      {"Enter", none, false, true, true},       {"ArrowDown", none, false, true, true},
+      {"z", ctrl, true, true, true},            {"Z", ctrl_shift, true, true, true},
+      {"y", ctrl, true, true, true},            {"z", ctrl_alt, false, false, true},
+      {"y", ctrl_shift, false, false, true},
+  };
+  const auto taken = [&](const Case& c) {
+    return view->wants_key(RawEvent::key_named(0, c.key, true, c.modifiers));
+  };
+  for (const Case& c : cases) EXPECT_EQ(taken(c), c.faceplate) << c.key << " with no panel";
+  click(BUTTON, 0);
+  ASSERT_EQ(view->panel_count(), 1u);
+  opened->text = false;
+  for (const Case& c : cases) EXPECT_EQ(taken(c), c.list) << c.key << " with a panel of keys";
+  opened->text = true;
+  for (const Case& c : cases) EXPECT_EQ(taken(c), c.text) << c.key << " with a text panel";
+}
+
+TEST_F(ViewTest, ControlZUndoesAndControlShiftZOrYRedoesOneGestureAtATime) {
+  const auto [x, y] = centre(KNOB);
+  const float start = state().model().value(3);
+  input(RawEvent::press(0, x, y));
+  input(RawEvent::move(10, x, y - 30));
+  input(RawEvent::release(20, x, y - 30));
+  const float dragged = state().model().value(3);
+  ASSERT_NE(dragged, start);
+  const auto chord = [&](double t, const char* key, weftline_core::Modifiers m) {
+    input(RawEvent::key_named(t, key, true, m));
+    input(RawEvent::key_named(t + 1, key, false, m));
+  };
+  chord(30, "z", {.control = true});
+  EXPECT_EQ(state().model().value(3), start);
+  chord(40, "Z", {.shift = true, .control = true});
+  EXPECT_EQ(state().model().value(3), dragged);
+  chord(50, "z", {.control = true});
+  chord(60, "y", {.control = true});
+  EXPECT_EQ(state().model().value(3), dragged);
+  EXPECT_TRUE(inside_any(pixels(KNOB), render())) << "the knob shows its value again";
+}
+
 TEST_F(ViewTest, ThePointerShape) {
   const auto cursor = [&] { return view->cursor(state()); };
   EXPECT_EQ(cursor(), CursorShape::Arrow);

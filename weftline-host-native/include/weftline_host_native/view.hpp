@@ -34,8 +34,10 @@ class WindowView {
   virtual uint8_t cursor(weftline::EditorState& state) = 0;
   virtual void set_scale(float scale) = 0;
   virtual void set_badge(std::string text) = 0;
-  // Whether an open panel wants the keyboard's keys.
+  // Whether an open panel wants the keyboard's text, and whether the view takes a key event
+  // (a panel's keys, the editor's own shortcuts); the keys it does not take go to the host.
   virtual bool takes_text() const = 0;
+  virtual bool wants_key(const weftline_core::RawEvent& key) const = 0;
   // Ends a gesture in progress.
   virtual void cancel(weftline::EditorState& state) = 0;
   // The canvas in pixels at the current scale, and whether anything waits to be repainted.

@@ -77,6 +77,8 @@ class PresetBrowser final : public Panel {
   weftline_core::CursorShape cursor(float x, float y) const override;
   Reply input(const weftline_core::RawEvent& event, EditorState& state) override;
   std::optional<weftline_core::Rect> opaque() const override { return framed_opaque(rect_); }
+  // Typing goes to the search field, the named keys to the presets list.
+  bool takes_text() const override { return true; }
   Reply update(EditorState& state) override;
 
  private:

@@ -68,6 +68,10 @@ class Panel {
   virtual std::optional<weftline_core::Rect> opaque() const { return std::nullopt; }
   // Whether the panel wants keyboard text; the window then keeps the keyboard focus for it.
   virtual bool takes_text() const { return false; }
+  // Whether a key goes to the panel rather than back to the host: every key when the panel takes
+  // text, else the named keys panels move and pick with (Enter, Escape, arrows, Tab, Home, End,
+  // Page Up and Down).
+  virtual bool wants_key(const weftline_core::Key& key) const;
   // Every editor tick.
   virtual Reply poll(EditorState&) { return {}; }
   // After the editor state changed.

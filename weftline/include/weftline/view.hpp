@@ -59,6 +59,9 @@ class EditorView {
   void set_badge(std::optional<std::string> text) { compositor_.set_badge(std::move(text)); }
   // Whether the top panel wants keyboard text.
   bool takes_text() const;
+  // Whether a key event is the editor's: the keys the top panel wants, Escape that closes it, and
+  // the undo and redo chords while no panel takes text. The window hands the others to the host.
+  bool wants_key(const weftline_core::RawEvent& event) const;
   // Ends a gesture in progress (the window lost the pointer or the keyboard).
   void cancel(EditorState& state);
 
@@ -79,6 +82,8 @@ class EditorView {
   void dispatch(EditorState& state);
   void apply(EditorState& state, const weftline_model::Request& request);
   void panel_input(EditorState& state, const weftline_core::RawEvent& event);
+  // Undo or redo for a chord while no panel takes text; whether the event was one.
+  bool take_chord(EditorState& state, const weftline_core::RawEvent& event);
   void sync(EditorState& state);
   void sync_pages(EditorState& state);
   void sync_pointer_flags();

@@ -33,6 +33,7 @@ class RecordingView final : public native::WindowView {
   void set_scale(float scale) override { scale_ = scale; }
   void set_badge(std::string) override {}
   bool takes_text() const override { return takes_text_; }
+  bool wants_key(const RawEvent&) const override { return takes_text_; }
   void cancel(weftline::EditorState&) override {}
   std::pair<int32_t, int32_t> canvas_size() const override {
     return {int32_t(base_w_ * scale_), int32_t(base_h_ * scale_)};
