@@ -1,6 +1,8 @@
 // "clap.state": saving the chunk to the host's stream and loading one back into the instance.
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "weftline_clap/instance.hpp"
 #include "weftline_clap/report.hpp"
@@ -105,17 +107,23 @@ bool load(const clap_plugin_t* plugin, const clap_istream_t* stream) {
     DecodedState& loaded = std::get<DecodedState>(decoded);
     MainThread& main = self.main();
     bool wants_flush = false;
+    bool changed = false;
     {
       auto state = main.editor.write();
       if (!state) return fail(self, BUSY);
       state->pump();
+      const std::vector<float> before(state->model().values().begin(),
+                                      state->model().values().end());
       state->handle_host(weftline_model::HostState{std::move(loaded.values)});
+      changed = !std::ranges::equal(state->model().values(), before);
       state->restore_ui_state(loaded.ui);
       wants_flush = state->take_needs_host_flush();
     }
-    // The editor state is free again: the host may read values back from inside these calls.
+    // The editor state is free again: the host may read values back from inside these calls. A
+    // host cannot read values out of the chunk, so it rescans them, but only when the load changed
+    // any: some hosts take a rescan for an edit of the project.
     const auto* params = host_extension<clap_host_params_t>(main.host, CLAP_EXT_PARAMS);
-    if (params && params->rescan) params->rescan(main.host, CLAP_PARAM_RESCAN_VALUES);
+    if (changed && params && params->rescan) params->rescan(main.host, CLAP_PARAM_RESCAN_VALUES);
     if (loaded.zoom) apply_zoom(main, *loaded.zoom);
     if (wants_flush && !self.shared().processing.load(std::memory_order_relaxed) && params &&
         params->request_flush) {

@@ -150,6 +150,20 @@ TEST_F(ShellStateTest, BusyEditorStateRefusesSaveAndLoadAndChangesNothing) {
   }
 }
 
+TEST_F(ShellStateTest, ALoadThatChangesNoValueAsksForNoRescan) {
+  // A host reopening a project that already set the values would take a rescan for an edit.
+  ASSERT_TRUE(load(chunk_with(0.25f, 1.0f, {})));
+  ASSERT_EQ(host.rescans.size(), 1u);
+  ASSERT_TRUE(load(chunk_with(0.25f, 1.0f, {{"preset.name", "Warm"}})));
+  EXPECT_EQ(host.rescans.size(), 1u) << "the same values again";
+  {
+    auto state = main().editor.read();
+    EXPECT_EQ(state->session().name, "Warm") << "the rest of the chunk still loads";
+  }
+  ASSERT_TRUE(load(chunk_with(0.5f, 1.0f, {})));
+  EXPECT_EQ(host.rescans.size(), 2u);
+}
+
 TEST_F(ShellStateTest, InvalidChunksChangeNothing) {
   turn_level(0.75f);
   Bytes newer = chunk_with(0.25f, 2.0f, {});

@@ -51,6 +51,9 @@ Result<std::string> entry_text(const PresetSession& session, const StepEntry& en
 }  // namespace
 
 void EditorState::load_preset(const Preset& preset) {
+  // Values the host sent before the load are older than it: taken now, the load replaces them;
+  // taken at the next pump, they would undo part of it.
+  pump();
   session_.random_category.reset();
   session_.comment = preset.comment;
   const std::vector<float> values = preset.values_for(model_.specs());

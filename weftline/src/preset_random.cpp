@@ -45,6 +45,7 @@ void EditorState::randomise_preset() {
 }
 
 void EditorState::randomise_preset_seeded(Seed seed) {
+  pump();  // the patch keeps some of the current values: the host's newest among them
   Rng state(seed.rng());
   const auto specs = model_.specs();
   Preset preset;

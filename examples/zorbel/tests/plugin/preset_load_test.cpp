@@ -93,6 +93,33 @@ std::string_view factory_text(std::string_view category, std::string_view name) 
   return {};
 }
 
+TEST_F(PresetLoadTest, HostValuesFromPlaybackDoNotUndoALaterLoad) {
+  constexpr clap_id VCO2_ID = 5;
+  const std::string_view muffin = factory_text("Bass", "Eerie Muffin");
+  ASSERT_NE(applied(muffin)[VCO2_ID - 1], 0.3f);
+  ASSERT_TRUE(plugin->activate(48000.0, 1, 256));
+  ASSERT_TRUE(plugin->start_processing());
+  weftline_host::EventList events;
+  events.note_on(0, 60, 0.8).param(64, VCO2_ID, 0.3).note_off(200, 60);
+  weftline_host::AudioOut out(2, 256);
+  plugin->process(256, events.block(0, 256), &out);
+  plugin->stop_processing();
+  ASSERT_TRUE(plugin->load_preset(CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr, "Bass/Eerie Muffin"));
+  EXPECT_EQ(values(), applied(muffin));
+  plugin->process(256, nullptr, &out);  // the host goes on: the preset's values stay
+  EXPECT_EQ(values(), applied(muffin));
+
+  // A project's state loaded after playback wins the same way.
+  const auto state = plugin->save_state();
+  ASSERT_TRUE(state);
+  weftline_host::EventList again;
+  again.param(0, VCO2_ID, 0.3);
+  plugin->process(256, again.block(0, 256), &out);
+  ASSERT_TRUE(plugin->load_state(*state));
+  EXPECT_EQ(values(), applied(muffin));
+  plugin->deactivate();
+}
+
 TEST_F(PresetLoadTest, EachKindSetsTheValuesTheBrowserWould) {
   const std::string warm = (root / "Pads" / "Warm.preset").string();
   const std::string found = (data / "elsewhere" / "Found.preset").string();
