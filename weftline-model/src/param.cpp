@@ -201,9 +201,28 @@ std::optional<float> ParamSpec::parse(std::string_view text) const {
                            : std::numeric_limits<float>::infinity();
   }
   float value = *number;
-  if (kind.tag == ParamKind::Tag::Continuous && from_display) value = from_display(value);
+  if (kind.tag == ParamKind::Tag::Continuous && from_display) {
+    value = from_display(value);
+    // A number past the end of the shown range may lie outside the display function's domain
+    // (0 Hz on a frequency, below 0 before a logarithm): it clamps to that end like any other
+    // number past it.
+    if (!std::isfinite(value) && std::isfinite(*number) && to_display) {
+      if (const auto end = end_beyond(*number)) return *end;
+    }
+  }
   if (!std::isfinite(value)) return std::nullopt;
   return clamp(value);
+}
+
+std::optional<float> ParamSpec::end_beyond(float shown) const {
+  const float at_min = to_display(min), at_max = to_display(max);
+  if (std::isnan(shown) || std::isnan(at_min) || std::isnan(at_max) || at_min == at_max) {
+    return std::nullopt;
+  }
+  const bool rising = at_min < at_max;
+  if (rising ? shown <= at_min : shown >= at_min) return min;
+  if (rising ? shown >= at_max : shown <= at_max) return max;
+  return std::nullopt;
 }
 
 }  // namespace weftline_model

@@ -265,6 +265,14 @@ TEST(ParamsText, ParsesTypedValues) {
       {row::MODE, "solo", 1.0f},
       {row::BALANCE, "50 %", 0.5f},
       {row::LOW_PASS, "20480", 10.0f},
+      // Numbers past either end clamp, also where the display function is not defined.
+      {row::LOW_PASS, "0", 0.0f},
+      {row::LOW_PASS, "5", 0.0f},
+      {row::LOW_PASS, "-5 Hz", 0.0f},
+      {row::LOW_PASS, "99999", 10.0f},
+      {row::ATTACK, "0", 0.0f},
+      {row::DECAY, "-1", 0.0f},
+      {row::DECAY, "0", 0.0f},
       {row::HIGH_PASS, "40 Hz", 1.0f},
       {row::DECAY, "inf", 1.0f},
       {row::ATTACK, "0.002", 0.0f},
@@ -281,7 +289,6 @@ TEST(ParamsText, ParsesTypedValues) {
   }
   EXPECT_EQ(PARAMS[row::GAIN].parse("inf"), std::nullopt);
   EXPECT_EQ(PARAMS[row::TRIM].parse("-inf"), std::nullopt);
-  EXPECT_EQ(PARAMS[row::DECAY].parse("-1"), std::nullopt);
   EXPECT_EQ(PARAMS[row::WAVE].parse("Saw"), std::nullopt);
 }
 

@@ -123,6 +123,8 @@ class ParamSpec {
   std::optional<float> parse(std::string_view text) const;
 
  private:
+  // The bound whose shown value `shown` reaches or passes, if any.
+  std::optional<float> end_beyond(float shown) const;
   std::optional<uint32_t> id_;
 };
 
