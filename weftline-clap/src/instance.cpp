@@ -99,7 +99,10 @@ clap_process_status plugin_process(const clap_plugin_t* plugin, const clap_proce
       self.report(CLAP_LOG_ERROR, error);
       return CLAP_PROCESS_ERROR;
     }
-    return CLAP_PROCESS_CONTINUE;
+    self.tail_after_block();
+    const bool asleep = p->asleep();
+    self.shared().asleep.store(asleep, std::memory_order_relaxed);
+    return asleep ? CLAP_PROCESS_SLEEP : CLAP_PROCESS_CONTINUE;
   });
 }
 
@@ -114,6 +117,7 @@ const void* plugin_get_extension(const clap_plugin_t* plugin, const char* id) {
     if (name == CLAP_EXT_AUDIO_PORTS) return &AUDIO_PORTS_EXTENSION;
     if (name == CLAP_EXT_NOTE_PORTS) return &NOTE_PORTS_EXTENSION;
     if (name == CLAP_EXT_LATENCY) return &LATENCY_EXTENSION;
+    if (name == CLAP_EXT_TAIL) return &TAIL_EXTENSION;
     if (name == CLAP_EXT_GUI) return &GUI_EXTENSION;
     if (name == CLAP_EXT_TIMER_SUPPORT) return &TIMER_EXTENSION;
     if (name == CLAP_EXT_STATE) return &STATE_EXTENSION;
@@ -161,6 +165,8 @@ void Instance::report(clap_log_severity severity, std::string_view message) cons
 }
 
 bool Instance::init() {
+  // Looked up here: the audio thread tells the host of a new tail without asking for it.
+  host_tail_ = host_extension<clap_host_tail_t>(host_, CLAP_EXT_TAIL);
   auto ids = ParamIds::build(table());
   if (auto* error = std::get_if<std::string>(&ids)) {
     report_stderr(product_.id, *error);
@@ -212,7 +218,18 @@ bool Instance::activate(double sample_rate) {
   Link link = std::move(*main_->link);
   main_->link.reset();
   processor_ = std::make_unique<Processor>(std::move(engine), std::move(link), shared_->ids, table());
+  shared_->tail_frames.store(processor_->engine().tail_frames(), std::memory_order_relaxed);
+  shared_->asleep.store(false, std::memory_order_relaxed);
   return true;
+}
+
+// audio thread
+void Instance::tail_after_block() noexcept {
+  const uint32_t tail = processor_->engine().tail_frames();
+  if (shared_->tail_frames.exchange(tail, std::memory_order_relaxed) != tail && host_tail_ &&
+      host_tail_->changed) {
+    host_tail_->changed(host_);
+  }
 }
 
 void Instance::deactivate() {
@@ -246,7 +263,13 @@ void MainThread::request_flush_if_wanted(const Shared& shared) {
     auto state = editor.write();
     if (!state || !state->take_needs_host_flush()) return;
   }
-  if (shared.processing.load(std::memory_order_relaxed)) return;
+  if (shared.processing.load(std::memory_order_relaxed)) {
+    // A host that honours sleep calls process again only when asked.
+    if (shared.asleep.load(std::memory_order_relaxed) && host->request_process) {
+      host->request_process(host);
+    }
+    return;
+  }
   if (const auto* params = host_extension<clap_host_params_t>(host, CLAP_EXT_PARAMS)) {
     if (params->request_flush) params->request_flush(host);
   }

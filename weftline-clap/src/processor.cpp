@@ -90,6 +90,18 @@ const char* Processor::process(const clap_process_t& p) noexcept {
   const InputEvents events(p.in_events);
   if (!out) {
     for (uint32_t i = 0; i < events.count; ++i) apply(events.at(i));
+    asleep_ = false;
+    return nullptr;
+  }
+
+  std::array<std::span<float>, 2> whole{};
+  for (uint32_t c = 0; c < used; ++c) whole[c] = std::span<float>(channel_ptrs[c], n);
+  const weftline_bridge::Channels channels(whole.data(), used);
+  if (events.count == 0 && engine_->silent()) {
+    for (const std::span<float> channel : channels) std::fill(channel.begin(), channel.end(), 0.0f);
+    out->constant_mask |= uint64_t{(1u << used) - 1u};
+    link_.write_telemetry(*engine_, channels, used);
+    asleep_ = true;
     return nullptr;
   }
 
@@ -130,9 +142,16 @@ const char* Processor::process(const clap_process_t& p) noexcept {
     apply_batch(batch_end);
   }
 
-  std::array<std::span<float>, 2> whole{};
-  for (uint32_t c = 0; c < used; ++c) whole[c] = std::span<float>(channel_ptrs[c], n);
-  link_.write_telemetry(*engine_, weftline_bridge::Channels(whole.data(), used), used);
+  asleep_ = engine_->silent();
+  if (asleep_) {
+    for (uint32_t c = 0; c < used; ++c) {
+      const std::span<const float> samples = whole[c];
+      const bool constant = std::all_of(samples.begin(), samples.end(),
+                                        [&](float x) { return x == samples.front(); });
+      if (constant) out->constant_mask |= uint64_t{1} << c;
+    }
+  }
+  link_.write_telemetry(*engine_, channels, used);
   return nullptr;
 }
 

@@ -15,6 +15,7 @@ struct HostCallbacks {
   }
   static void request_restart(const clap_host_t* h) { ++self(h).restart_requests; }
   static void request_process(const clap_host_t* h) { ++self(h).process_requests; }
+  static void tail_changed(const clap_host_t* h) { ++self(h).tail_changes; }
   static void request_callback(const clap_host_t* h) { ++self(h).callback_requests; }
 
   static void log(const clap_host_t* h, clap_log_severity severity, const char* msg) {
@@ -93,6 +94,7 @@ struct HostCallbacks {
   }
 
   static constexpr clap_host_log_t LOG{log};
+  static constexpr clap_host_tail_t TAIL{tail_changed};
   static constexpr clap_host_preset_load_t PRESET_LOAD{preset_error, preset_loaded};
   static constexpr clap_host_params_t PARAMS{rescan, clear, request_flush};
   static constexpr clap_host_timer_support_t TIMER{register_timer, unregister_timer};
@@ -121,6 +123,7 @@ const void* Host::extension(const char* id) const {
   if (offers_.gui && std::strcmp(id, CLAP_EXT_GUI) == 0) return &HostCallbacks::GUI;
   if (offers_.posix_fd && std::strcmp(id, CLAP_EXT_POSIX_FD_SUPPORT) == 0)
     return &HostCallbacks::FD;
+  if (offers_.tail && std::strcmp(id, CLAP_EXT_TAIL) == 0) return &HostCallbacks::TAIL;
   if (offers_.preset_load && std::strcmp(id, CLAP_EXT_PRESET_LOAD) == 0)
     return &HostCallbacks::PRESET_LOAD;
   return nullptr;

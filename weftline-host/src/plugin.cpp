@@ -232,6 +232,12 @@ bool Plugin::load_state(const std::vector<uint8_t>& bytes, uint64_t max_chunk) c
   return state->load(plugin_, &stream);
 }
 
+std::optional<uint32_t> Plugin::tail() const {
+  const auto* tail = extension<clap_plugin_tail_t>(CLAP_EXT_TAIL);
+  if (!tail || !tail->get) return std::nullopt;
+  return tail->get(plugin_);
+}
+
 void Plugin::on_timer(clap_id id) const {
   if (!timer_) timer_ = extension<clap_plugin_timer_support_t>(CLAP_EXT_TIMER_SUPPORT);
   if (*timer_) (*timer_)->on_timer(plugin_, id);

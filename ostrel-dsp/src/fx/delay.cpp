@@ -53,6 +53,26 @@ StereoDelay::StereoDelay(float sample_rate)
   level_.coefficient = smoothing_coefficient(0.03f, sample_rate);
 }
 
+float delay_time_s(const DelayParams& params) noexcept {
+  if (params.sync) {
+    const float beats = DELAY_DIVISION_BEATS[std::min<uint32_t>(params.division, 17)];
+    const bool tempo_ok = std::isfinite(params.tempo_bpm) && params.tempo_bpm > 0.0f;
+    const float beats_per_s = tempo_ok ? params.tempo_bpm / 60.0f : 2.0f;
+    return std::fmin(beats / beats_per_s, 4.0f);
+  }
+  return limit(params.time_s, 0.01f, 2.0f);
+}
+
+double delay_tail_s(const DelayParams& params, double floor_db) noexcept {
+  if (!params.on) return 0.0;
+  // Every pass through the loop scales the echo by the feedback (the colour filters only take
+  // away): the echoes reach the floor after this many passes.
+  const double feedback = limit(params.feedback, 0.0f, MAX_FEEDBACK);
+  const double passes =
+      feedback > 0.0 ? std::ceil(floor_db / (20.0 * std::log10(feedback))) : 0.0;
+  return delay_time_s(params) * (passes + 1.0);
+}
+
 void StereoDelay::set_params(const DelayParams& params) noexcept {
   level_.configure(params.on, params.mix);
   ping_pong_ = params.ping_pong;
@@ -63,16 +83,7 @@ void StereoDelay::set_params(const DelayParams& params) noexcept {
   low_target_ = q >= 0.0f ? cut : 1.0f;
   high_target_ = q >= 0.0f ? 1.0f : cut;
 
-  float time_s;
-  if (params.sync) {
-    const float beats = DELAY_DIVISION_BEATS[std::min<uint32_t>(params.division, 17)];
-    const bool tempo_ok = std::isfinite(params.tempo_bpm) && params.tempo_bpm > 0.0f;
-    const float beats_per_s = tempo_ok ? params.tempo_bpm / 60.0f : 2.0f;
-    time_s = std::fmin(beats / beats_per_s, 4.0f);
-  } else {
-    time_s = limit(params.time_s, 0.01f, 2.0f);
-  }
-  time_target_ = limit(time_s * sample_rate_, 1.0f, max_delay_);
+  time_target_ = limit(delay_time_s(params) * sample_rate_, 1.0f, max_delay_);
   if (!time_initialised_) {
     time_current_ = time_target_;
     time_initialised_ = true;

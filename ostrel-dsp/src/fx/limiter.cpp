@@ -9,7 +9,7 @@
 namespace ostrel_dsp {
 namespace {
 
-constexpr float LOOKAHEAD_S = 0.002f;
+constexpr float LOOKAHEAD_S = LimiterCore::LOOKAHEAD_S;
 constexpr float WINDOW_CAPACITY_S = 0.05f;
 
 uint32_t lookahead_samples(float sample_rate) noexcept {

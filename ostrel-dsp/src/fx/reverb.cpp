@@ -30,6 +30,16 @@ Lanes hadamard4(Lanes v) noexcept {
 
 }  // namespace
 
+double reverb_tail_s(const ReverbParams& params, double floor_db) noexcept {
+  if (!params.on) return 0.0;
+  // A sound held in the loop builds up above its input, and the lines' modulation spreads the
+  // fall: the decay is counted from this much above full scale.
+  constexpr double BUILD_UP_DB = 20.0;
+  const double decay = std::fmax(params.decay_s, 0.1f);  // as the loop gain reads it
+  const double longest = FdnReverb::BASE_S.back() * MAX_SIZE_SCALE;
+  return longest + decay * ((BUILD_UP_DB - floor_db) / 60.0);
+}
+
 FdnReverb::FdnReverb(float sample_rate)
     : ring_(next_power_of_two(std::max<std::size_t>(
                 static_cast<std::size_t>(std::ceil(MAX_SIZE_SCALE * BASE_S[LINES - 1] *

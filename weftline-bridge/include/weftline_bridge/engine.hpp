@@ -37,6 +37,13 @@ class Engine {
   virtual void meters(MeterSink& sink) noexcept = 0;
   // audio thread; host tempo, or 120 when the host gives none
   virtual void set_tempo(double bpm) noexcept = 0;
+  // audio thread; whether the output is silence and stays so until the next note, parameter or
+  // reset. The shell then leaves process calls out (the engine's time stands still meanwhile),
+  // so a block it leaves out and one it renders must give the same output afterwards.
+  virtual bool silent() const noexcept { return false; }
+  // audio thread, or the main thread inside activate; how many frames the output may go on
+  // sounding after the last note ends, for the current settings
+  virtual uint32_t tail_frames() const noexcept { return 0; }
 };
 
 }  // namespace weftline_bridge

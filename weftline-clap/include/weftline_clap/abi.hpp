@@ -290,6 +290,16 @@ typedef struct clap_plugin_latency {
   uint32_t (*get)(const clap_plugin_t* plugin);
 } clap_plugin_latency_t;
 
+// Tail in samples; INT32_MAX or more means infinite.
+typedef struct clap_plugin_tail {
+  uint32_t (*get)(const clap_plugin_t* plugin);
+} clap_plugin_tail_t;
+
+// Called on the audio thread when the tail changed.
+typedef struct clap_host_tail {
+  void (*changed)(const clap_host_t* host);
+} clap_host_tail_t;
+
 typedef struct clap_host_log {
   void (*log)(const clap_host_t* host, clap_log_severity severity, const char* msg);
 } clap_host_log_t;
@@ -644,6 +654,7 @@ inline constexpr const char CLAP_EXT_LOG[] = "clap.log";
 inline constexpr const char CLAP_EXT_AUDIO_PORTS[] = "clap.audio-ports";
 inline constexpr const char CLAP_EXT_NOTE_PORTS[] = "clap.note-ports";
 inline constexpr const char CLAP_EXT_LATENCY[] = "clap.latency";
+inline constexpr const char CLAP_EXT_TAIL[] = "clap.tail";
 inline constexpr const char CLAP_EXT_NOTE_NAME[] = "clap.note-name";
 inline constexpr const char CLAP_PORT_MONO[] = "mono";
 inline constexpr const char CLAP_PORT_STEREO[] = "stereo";
@@ -909,6 +920,8 @@ WEFTLINE_ABI_AT(clap_note_port_info_t, preferred_dialect, 8);
 WEFTLINE_ABI_AT(clap_note_port_info_t, name, 12);
 
 static_assert(sizeof(clap_plugin_latency_t) == 8);
+static_assert(sizeof(clap_plugin_tail_t) == 8);
+static_assert(sizeof(clap_host_tail_t) == 8);
 
 static_assert(sizeof(clap_plugin_posix_fd_support_t) == 8);
 static_assert(sizeof(clap_host_posix_fd_support_t) == 24);

@@ -34,6 +34,11 @@ struct Shared {
   explicit Shared(ParamIds ids) : ids(std::move(ids)) {}
   ParamIds ids;
   std::atomic<bool> processing{false};
+  // Written by the audio thread after each block, read by any thread ("clap.tail").
+  std::atomic<uint32_t> tail_frames{0};
+  // The processor answered its last block with sleep: the host may stop calling it until an
+  // event arrives, so the main thread asks for processing to hand it something.
+  std::atomic<bool> asleep{false};
 };
 
 // Host main thread only.
@@ -97,11 +102,14 @@ class Instance {
 
   // Main-thread parameter flush while inactive.
   void flush_inactive(const clap_input_events_t* in, const clap_output_events_t* out);
+  // audio thread: publishes the engine's tail after a block and tells the host when it moved.
+  void tail_after_block() noexcept;
 
  private:
   clap_plugin_t plugin_{};
   const WeftlinePlugin& product_;
   const clap_host_t* host_;
+  const clap_host_tail_t* host_tail_ = nullptr;
   std::unique_ptr<Shared> shared_;
   std::unique_ptr<MainThread> main_;
   std::unique_ptr<Processor> processor_;
@@ -128,6 +136,7 @@ extern const clap_plugin_params_t PARAMS_EXTENSION;
 extern const clap_plugin_audio_ports_t AUDIO_PORTS_EXTENSION;
 extern const clap_plugin_note_ports_t NOTE_PORTS_EXTENSION;
 extern const clap_plugin_latency_t LATENCY_EXTENSION;
+extern const clap_plugin_tail_t TAIL_EXTENSION;
 extern const clap_plugin_gui_t GUI_EXTENSION;
 extern const clap_plugin_timer_support_t TIMER_EXTENSION;
 extern const clap_plugin_state_t STATE_EXTENSION;

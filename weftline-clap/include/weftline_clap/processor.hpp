@@ -19,7 +19,12 @@ class Processor {
   Processor& operator=(const Processor&) = delete;
 
   // audio thread. Returns null on success, else a static error text (the call then failed).
+  // A block without events while the engine is silent is not rendered: its outputs are silence,
+  // marked constant, and the engine's time stands still, as it does for a host that stops calling.
   const char* process(const clap_process_t& process) noexcept;
+  // audio thread: whether the last block left the engine silent, so the host may stop calling
+  // process until the next event
+  bool asleep() const noexcept { return asleep_; }
   // audio thread: the host's parameter flush while active
   void flush(const clap_input_events_t* in, const clap_output_events_t* out) noexcept;
   // audio thread
@@ -37,6 +42,7 @@ class Processor {
   Link link_;
   const ParamIds& ids_;
   ParamTable table_;
+  bool asleep_ = false;
 };
 
 }  // namespace weftline_clap

@@ -2,6 +2,7 @@
 // "clap.gui" and "clap.preset-load", recording every call so that tests and tools can inspect what the plug-in asked for.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -42,6 +43,7 @@ struct HostOffers {
   bool gui = true;
   bool posix_fd = true;
   bool preset_load = true;
+  bool tail = true;
 };
 
 class Host {
@@ -59,6 +61,7 @@ class Host {
   int restart_requests = 0;
   int process_requests = 0;
   int callback_requests = 0;
+  std::atomic<int> tail_changes{0};  // clap.tail changed: from the audio thread
   std::vector<TimerRegistration> timers;  // currently registered
   std::vector<FdRegistration> fds;        // currently registered
   std::vector<std::pair<uint32_t, uint32_t>> resize_requests;

@@ -100,6 +100,9 @@ class Plugin {
   std::optional<std::vector<uint8_t>> save_state() const;
   bool load_state(const std::vector<uint8_t>& bytes, uint64_t max_chunk = UINT64_MAX) const;
 
+  // ---- clap.tail: frames, or none without the extension ----
+  std::optional<uint32_t> tail() const;
+
   void on_timer(clap_id id) const;
   void on_fd(int fd, uint32_t flags) const;
   // "clap.gui", or none when the plug-in has no editor.

@@ -188,6 +188,16 @@ void FxChain::process(const double* left, const double* right, const double* mon
   }
 }
 
+double FxChain::tail_s(double floor_db) const noexcept {
+  ostrel_dsp::DelayParams delay = delay_settings_;
+  delay.tempo_bpm = tempo_;
+  double tail = ostrel_dsp::delay_tail_s(delay, floor_db) +
+                ostrel_dsp::reverb_tail_s(reverb_settings_, floor_db);
+  if (chorus_settings_.on) tail += ostrel_dsp::StereoChorus::MAX_DELAY_S;
+  if (limit_) tail += ostrel_dsp::LimiterCore::LOOKAHEAD_S;
+  return tail;
+}
+
 void FxChain::reset() noexcept {
   chorus_.reset();
   delay_.reset();

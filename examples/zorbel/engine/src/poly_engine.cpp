@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <type_traits>
 #include <variant>
 
@@ -35,7 +36,11 @@ std::unique_ptr<PolyEngine> PolyEngine::build(double sample_rate, std::string* e
 }
 
 PolyEngine::PolyEngine(Token, double sample_rate)
-    : chain_(sample_rate), banks_(make_banks(sample_rate)) {
+    : sample_rate_(sample_rate),
+      sleep_after_frames_(static_cast<uint64_t>(std::ceil(SLEEP_AFTER_S * sample_rate))),
+      chain_(sample_rate),
+      banks_(make_banks(sample_rate)) {
+  last_values_.fill(std::numeric_limits<float>::quiet_NaN());
   const double cr = sample_rate * TICKS_PER_SAMPLE;
   // Pitch modulation settles in about 1.3 ms per stage, everything else in 5 ms.
   const double fast = 1.0 - std::exp(-1.0 / (0.0013 * cr));
@@ -53,6 +58,7 @@ PolyEngine::PolyEngine(Token, double sample_rate)
   chain_.set_tempo(120.0f);
   set_simd(simd_from_environment());
   reset();
+  update_tail();
 }
 
 void PolyEngine::reset() noexcept {
@@ -80,6 +86,7 @@ void PolyEngine::reset() noexcept {
   ++inputs_generation_;
   mix_mono_ = mix_left_ = mix_right_ = 0.0;
   chain_.reset();
+  wake();
 }
 
 void PolyEngine::set_simd(Simd level) noexcept {
@@ -87,8 +94,12 @@ void PolyEngine::set_simd(Simd level) noexcept {
 }
 
 void PolyEngine::set_tempo(double bpm) noexcept {
-  tempo_ = bpm > 0.0 && std::isfinite(bpm) ? bpm : 120.0;
+  const double tempo = bpm > 0.0 && std::isfinite(bpm) ? bpm : 120.0;
+  if (tempo == tempo_) return;
+  tempo_ = tempo;
   chain_.set_tempo(static_cast<float>(tempo_));
+  wake();
+  update_tail();
 }
 
 void PolyEngine::set_param(uint32_t index, float value) noexcept {
@@ -96,6 +107,18 @@ void PolyEngine::set_param(uint32_t index, float value) noexcept {
   // caller and would poison the mix, so the previous setting stays.
   if (!std::isfinite(value)) return;
   ++inputs_generation_;
+  // Hosts that send every value again each block do not keep the engine awake.
+  if (index < last_values_.size() && value != last_values_[index]) {
+    last_values_[index] = value;
+    wake();
+  }
+  const bool shapes_tail = index == row::SUSTAIN || index == row::LONG ||
+                           (index >= fx_row::FIRST && index <= fx_row::LAST);
+  set_row(index, value);
+  if (shapes_tail) update_tail();
+}
+
+void PolyEngine::set_row(uint32_t index, float value) noexcept {
   if (apply_panel(panel_, index, value)) return;
   if (chain_.set_param(index, value)) return;
   switch (index) {
@@ -121,6 +144,7 @@ void PolyEngine::note(const weftline_bridge::NoteEvent& event) noexcept {
   using namespace weftline_bridge;
   gate_frames_ = 2;
   ++inputs_generation_;
+  wake();
   if (const auto* on = std::get_if<NoteOn>(&event)) {
     if (on->key < 128) note_on(on->key, on->velocity);
   } else if (const auto* off = std::get_if<NoteOff>(&event)) {
@@ -207,6 +231,42 @@ void PolyEngine::process(weftline_bridge::Channels channels) noexcept {
   }
 
   alloc_.free_silent(table_);
+
+  if (!quiet_after(channels)) {
+    quiet_frames_ = 0;
+    return;
+  }
+  quiet_frames_ += n;
+  if (!silent_ && quiet_frames_ >= sleep_after_frames_) {
+    // What is left of the effects' tails lies below the floor: cleared, they stay silent while
+    // the engine sleeps and start afresh when it wakes.
+    chain_.reset();
+    silent_ = true;
+  }
+}
+
+bool PolyEngine::quiet_after(weftline_bridge::Channels channels) const noexcept {
+  if (channels.empty() || channels[0].empty() || gate_frames_ > 0 || alloc_.pedal()) return false;
+  for (int v = 0; v < VOICES; ++v) {
+    if (alloc_.state(v) == VoiceState::Held) return false;
+  }
+  for (int b = 0; b < BANKS; ++b) {
+    if (!table_.voice[b * LANES].bank_idle()) return false;
+  }
+  for (const std::span<float> channel : channels) {
+    for (const float x : channel) {
+      if (!(std::fabs(x) < SILENCE_FLOOR)) return false;  // NaN is no silence either
+    }
+  }
+  return true;
+}
+
+void PolyEngine::update_tail() noexcept {
+  // A released voice falls silent when its envelope reaches the 1 % at which its lane stops.
+  const double release_s =
+      RcEnvelope::release_tau_s(panel_.sustain, panel_.long_times) * std::log(100.0);
+  const double frames = std::ceil((release_s + chain_.tail_s(TAIL_FLOOR_DB)) * sample_rate_);
+  tail_frames_ = frames < double(INT32_MAX) ? static_cast<uint32_t>(frames) : uint32_t{INT32_MAX};
 }
 
 void PolyEngine::render_chunk(double* left, double* right, double* mono, int frames) noexcept {

@@ -28,6 +28,13 @@ inline constexpr std::array<float, 18> DELAY_DIVISION_BEATS = {
     4.0f,  6.0f,  8.0f / 3.0f, 2.0f,   3.0f,   4.0f / 3.0f, 1.0f,    1.5f,    2.0f / 3.0f,
     0.5f, 0.75f, 1.0f / 3.0f, 0.25f, 0.375f, 1.0f / 6.0f, 0.125f, 0.1875f, 1.0f / 12.0f};
 
+// The echo time the settings ask for: the division at the tempo (at most 4 s) with sync on, else
+// the time in seconds (0.01 to 2 s).
+float delay_time_s(const DelayParams& params) noexcept;
+// How long the echoes of a full-scale sound take to fall below `floor_db` (negative): one delay
+// time per pass through the feedback loop; 0 when the delay is off.
+double delay_tail_s(const DelayParams& params, double floor_db) noexcept;
+
 // A power-of-two ring of samples read back with Catmull-Rom interpolation.
 class Ring {
  public:

@@ -35,6 +35,7 @@ class PeakWindow {
 // The gain computer: look-ahead window peak, 2 ms attack, 100 ms release.
 struct LimiterCore {
   static constexpr float CEILING = 0.931f;  // -0.62 dBFS, room for the attack's overshoot
+  static constexpr float LOOKAHEAD_S = 0.002f;
 
   PeakWindow window;
   uint32_t lookahead;

@@ -21,6 +21,10 @@ struct ReverbParams {
   bool on = false;
 };
 
+// How long the reverb of a full-scale sound takes to fall below `floor_db` (negative): its decay
+// time is for 60 dB, after its longest line's first pass; 0 when the reverb is off.
+double reverb_tail_s(const ReverbParams& params, double floor_db) noexcept;
+
 class FdnReverb {
  public:
   using Params = ReverbParams;

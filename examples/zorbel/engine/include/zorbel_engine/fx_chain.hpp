@@ -57,6 +57,10 @@ class FxChain {
 
   // audio thread: silences everything, keeps the parameters.
   void reset() noexcept;
+  // How long a full-scale sound entering the chain takes to fall below `floor_db` (negative) at
+  // its output, for the current settings: the delay's echoes, then the reverb, the chorus and the
+  // limiter's look-ahead.
+  double tail_s(double floor_db) const noexcept;
 
   // audio thread: the largest |input| per channel since the last call, then cleared.
   std::pair<float, float> take_peak() noexcept {

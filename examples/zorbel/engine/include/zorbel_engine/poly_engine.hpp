@@ -44,6 +44,20 @@ class PolyEngine final : public weftline_bridge::Engine {
   void meters(weftline_bridge::MeterSink& sink) noexcept override;
   // audio thread
   void set_tempo(double bpm) noexcept override;
+  // audio thread: for SLEEP_AFTER_S no voice has sounded, no key or pedal held one, and the
+  // output stayed below SILENCE_FLOOR (what was left of the effects' tails is then cleared)
+  bool silent() const noexcept override { return silent_; }
+  // the voices' release to silence and the effects' tails down to TAIL_FLOOR_DB
+  uint32_t tail_frames() const noexcept override { return tail_frames_; }
+
+  // Output below this level counts as silence: -120 dBFS.
+  static constexpr float SILENCE_FLOOR = 1e-6f;
+  // How long the silence lasts before the engine sleeps. While it sleeps its time stands still
+  // (the vibrato LFO among it), so it waits out the short rests inside a phrase, which then
+  // plays on exactly as it always did.
+  static constexpr double SLEEP_AFTER_S = 2.0;
+  // The reported tail ends where a full-scale sound has fallen this far.
+  static constexpr double TAIL_FLOOR_DB = -90.0;
 
   // The widest instruction set the banks may use (as far as the CPU has it); every level renders
   // the same samples. Tools and tests compare them.
@@ -73,6 +87,7 @@ class PolyEngine final : public weftline_bridge::Engine {
 
  private:
   void note_on(uint8_t key, float velocity) noexcept;
+  void set_row(uint32_t index, float value) noexcept;
   void midi(uint8_t status, uint8_t data1, uint8_t data2) noexcept;
   void apply_start_phases() noexcept;
   void update_block_sources() noexcept;
@@ -82,7 +97,21 @@ class PolyEngine final : public weftline_bridge::Engine {
   bool reads_lfo() const noexcept;
   void track_bank_idle() noexcept;
   void align_chorus_phases() noexcept;
+  bool quiet_after(weftline_bridge::Channels channels) const noexcept;
+  void update_tail() noexcept;
   double chorus_lfo(int v) const noexcept;
+
+  // silence and tail
+  double sample_rate_;
+  bool silent_ = false;
+  uint64_t quiet_frames_ = 0;  // since the output last rose above the floor
+  uint64_t sleep_after_frames_;
+  uint32_t tail_frames_ = 0;
+  std::array<float, row::COUNT> last_values_;  // what set_param last took, NaN before
+  void wake() noexcept {
+    silent_ = false;
+    quiet_frames_ = 0;
+  }
 
   // allocation and stacks
   Allocation alloc_;

@@ -24,6 +24,11 @@ struct RcEnvelope {
   double level = 0.0;
   EnvStage stage = EnvStage::Release;
 
+  // Time constant of the release: with Sustain the sound dies away, without it stops at once.
+  static double release_tau_s(bool sustain, bool long_times) noexcept {
+    return sustain ? (long_times ? 11.0 : 1.0) * 0.3 : 0.01;
+  }
+
   void reset() noexcept {
     level = 0.0;
     stage = EnvStage::Release;
@@ -50,7 +55,7 @@ struct RcEnvelope {
         // A silent envelope stays silent: the factor is finite and positive, so the product would
         // be the same zero. Most voices sit here, and skip the exp.
         if (level != 0.0) {
-          const double tau = p.sustain ? l * 0.3 : 0.01;
+          const double tau = release_tau_s(p.sustain, p.long_times);
           level = flushed(std::exp(-dt / tau) * level);
         }
         break;
