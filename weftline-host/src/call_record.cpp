@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 
 namespace weftline_host {
@@ -156,7 +157,54 @@ bool load_failing(const Plugin& plugin, const std::vector<uint8_t>& bytes, int64
   return state->load(plugin.clap(), &stream);
 }
 
+std::string hex_of(const void* data, std::size_t size) {
+  static constexpr char DIGITS[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(2 * size);
+  for (std::size_t i = 0; i < size; ++i) {
+    const auto byte = static_cast<const uint8_t*>(data)[i];
+    out += DIGITS[byte >> 4];
+    out += DIGITS[byte & 15];
+  }
+  return out;
+}
+
+std::string events_text(const std::vector<AnyEvent>& events) {
+  std::string out = std::to_string(events.size());
+  for (const AnyEvent& e : events) out += " " + hex_of(e.bytes, e.header().size);
+  return out;
+}
+
 }  // namespace
+
+std::string format_call(const RecordedCall& call) {
+  using Kind = RecordedCall::Kind;
+  switch (call.kind) {
+    case Kind::Activate: {
+      char rate[32];
+      std::snprintf(rate, sizeof rate, "%.17g", call.rate);
+      return std::string("activate ") + rate + " " + std::to_string(call.min_frames) + " " +
+             std::to_string(call.max_frames);
+    }
+    case Kind::Start: return "start";
+    case Kind::Stop: return "stop";
+    case Kind::Reset: return "reset";
+    case Kind::Deactivate: return "deactivate";
+    case Kind::Values: return "values";
+    case Kind::Save: return "save";
+    case Kind::Process:
+      return "process " + std::to_string(call.steady_time) + " " + std::to_string(call.frames) +
+             " " +
+             (call.transport ? hex_of(&*call.transport, sizeof(clap_event_transport_t))
+                             : std::string("-")) +
+             " " + events_text(call.events);
+    case Kind::Flush: return "flush " + events_text(call.events);
+    case Kind::Load:
+      return "load " + std::to_string(call.fail_at) + " " +
+             hex_of(call.bytes.data(), call.bytes.size());
+  }
+  return {};
+}
 
 std::variant<std::vector<RecordedCall>, std::string> parse_call_record(std::string_view text) {
   std::vector<RecordedCall> calls;

@@ -26,8 +26,9 @@ namespace row = zorbel_engine::row;
 namespace source = zorbel_engine::source;
 namespace dest = zorbel_engine::dest;
 
-// Loud patches with the limiter off stay far below this; a runaway passes it within a block.
-constexpr float BOUND = 16.0f;
+// What a played patch reaches with the limiter off stays far below this; a runaway passes it
+// within a block.
+constexpr float BOUND = 256.0f;
 #ifdef WEFTLINE_SANITIZE
 // The sanitizers look at memory, not numbers: one rate that has shown faults and every fourth
 // case are enough there.

@@ -38,6 +38,9 @@ struct RecordedCall {
 // The calls of a record, or the line and reason of the first line that cannot be read.
 std::variant<std::vector<RecordedCall>, std::string> parse_call_record(std::string_view text);
 
+// One call as a line of the record (without the line break); parse_call_record reads it back.
+std::string format_call(const RecordedCall& call);
+
 // Replays `calls` in order on `plugin`, with a stereo output as large as the largest process call.
 // `after_process` sees each process call's output (its first `call.frames` frames).
 void replay(Plugin& plugin, const std::vector<RecordedCall>& calls,

@@ -11,9 +11,9 @@
 
 namespace {
 
-// Sixteen loud voices with the limiter off and the gain at its top stay far below this; a filter
-// or feedback loop running away passes it within a block.
-constexpr float BOUND = 16.0f;
+// Sixteen loud resonant voices with the limiter off and the gain at its top reach about 16 (a
+// hostile host found that); a filter or feedback loop running away passes this within a block.
+constexpr float BOUND = 256.0f;
 
 class HostileRecord : public PluginTest, public testing::WithParamInterface<const char*> {};
 
