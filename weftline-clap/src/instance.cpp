@@ -121,6 +121,7 @@ const void* plugin_get_extension(const clap_plugin_t* plugin, const char* id) {
     if (name == CLAP_EXT_GUI) return &GUI_EXTENSION;
     if (name == CLAP_EXT_TIMER_SUPPORT) return &TIMER_EXTENSION;
     if (name == CLAP_EXT_STATE) return &STATE_EXTENSION;
+    if (name == CLAP_EXT_STATE_CONTEXT) return &STATE_CONTEXT_EXTENSION;
     if (name == CLAP_EXT_POSIX_FD_SUPPORT) return &POSIX_FD_EXTENSION;
     const WeftlinePlugin& product = self.product();
     if (!product.remote_pages.empty() &&

@@ -1,4 +1,5 @@
-// "clap.state": saving the chunk to the host's stream and loading one back into the instance.
+// "clap.state" and "clap.state-context": saving the chunk to the host's stream and loading one
+// back into the instance.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -64,7 +65,15 @@ void apply_zoom(MainThread& main, float zoom) {
   }
 }
 
-bool save(const clap_plugin_t* plugin, const clap_ostream_t* stream) {
+// The pairs that describe one editor window (the shown pages) and its zoom are a project's, not
+// a sound's: a save for a preset or a duplicate leaves them out (the zoom as NaN, which a load
+// takes for no zoom), and such a chunk leaves the receiving editor as it is.
+weftline::UiPairs sound_pairs(weftline::UiPairs pairs) {
+  std::erase_if(pairs, [](const auto& pair) { return pair.first.starts_with("page."); });
+  return pairs;
+}
+
+bool save_for(const clap_plugin_t* plugin, const clap_ostream_t* stream, bool with_view) {
   return guarded(plugin, false, [&](Instance& self) {
     if (!self.initialised()) {
       self.report(CLAP_LOG_HOST_MISBEHAVING, "clap.state called before init");
@@ -80,7 +89,10 @@ bool save(const clap_plugin_t* plugin, const clap_ostream_t* stream) {
     {
       const auto state = main.editor.read();
       if (!state) return fail(self, BUSY);
-      bytes = encode(self.table(), state->model().values(), state->ui_state(), main.zoom);
+      bytes = with_view ? encode(self.table(), state->model().values(), state->ui_state(), main.zoom)
+                        : encode(self.table(), state->model().values(),
+                                 sound_pairs(state->ui_state()),
+                                 std::numeric_limits<float>::quiet_NaN());
     }
     if (!write_all(*stream, bytes)) return fail(self, "could not write state");
     return true;
@@ -133,8 +145,24 @@ bool load(const clap_plugin_t* plugin, const clap_istream_t* stream) {
   });
 }
 
+bool save(const clap_plugin_t* plugin, const clap_ostream_t* stream) {
+  return save_for(plugin, stream, true);
+}
+
+bool save_in_context(const clap_plugin_t* plugin, const clap_ostream_t* stream, uint32_t context) {
+  // Contexts this build does not know are saved whole, as for a project.
+  const bool sound_only =
+      context == CLAP_STATE_CONTEXT_FOR_PRESET || context == CLAP_STATE_CONTEXT_FOR_DUPLICATE;
+  return save_for(plugin, stream, !sound_only);
+}
+
+bool load_in_context(const clap_plugin_t* plugin, const clap_istream_t* stream, uint32_t) {
+  return load(plugin, stream);
+}
+
 }  // namespace
 
 const clap_plugin_state_t STATE_EXTENSION{save, load};
+const clap_plugin_state_context_t STATE_CONTEXT_EXTENSION{save_in_context, load_in_context};
 
 }  // namespace weftline_clap

@@ -19,7 +19,8 @@ class ShellStateTest : public ::testing::Test {
   const clap_plugin_t* plugin() const { return instance.plugin; }
   weftline_clap::MainThread& main() { return instance.shell().main(); }
 
-  std::optional<Bytes> save() {
+  // Through "clap.state-context" with a purpose, or plain "clap.state".
+  std::optional<Bytes> save(std::optional<uint32_t> context = std::nullopt) {
     Bytes bytes;
     clap_ostream_t stream{&bytes, [](const clap_ostream_t* s, const void* data, uint64_t size) -> int64_t {
                             auto* out = static_cast<Bytes*>(s->ctx);
@@ -27,7 +28,13 @@ class ShellStateTest : public ::testing::Test {
                             out->insert(out->end(), p, p + size);
                             return static_cast<int64_t>(size);
                           }};
-    if (!instance.state()->save(plugin(), &stream)) return std::nullopt;
+    if (context) {
+      const auto* ext = static_cast<const clap_plugin_state_context_t*>(
+          plugin()->get_extension(plugin(), CLAP_EXT_STATE_CONTEXT));
+      if (!ext || !ext->save(plugin(), &stream, *context)) return std::nullopt;
+    } else if (!instance.state()->save(plugin(), &stream)) {
+      return std::nullopt;
+    }
     return bytes;
   }
   bool load(const Bytes& bytes) {
@@ -148,6 +155,32 @@ TEST_F(ShellStateTest, BusyEditorStateRefusesSaveAndLoadAndChangesNothing) {
     EXPECT_TRUE(instance.params()->get_value(plugin(), 1, &v));
     EXPECT_FALSE(load(chunk));
   }
+}
+
+TEST_F(ShellStateTest, APresetOrADuplicateCarriesTheSoundWithoutTheEditorsView) {
+  ASSERT_TRUE(load(chunk_with(0.25f, 1.5f, {{"page.fx", "2"}, {"preset.name", "Warm"}})));
+  const auto& ids = instance.shell().shared().ids;
+  for (const uint32_t context : {CLAP_STATE_CONTEXT_FOR_PRESET, CLAP_STATE_CONTEXT_FOR_DUPLICATE}) {
+    const auto bytes = save(context);
+    ASSERT_TRUE(bytes) << context;
+    const auto decoded = std::get<weftline_clap::DecodedState>(weftline_clap::decode(*bytes, ids));
+    EXPECT_EQ(decoded.values.front().second, 0.25f) << context;
+    EXPECT_FALSE(decoded.zoom) << context;
+    EXPECT_EQ(decoded.ui, (weftline::UiPairs{{"preset.name", "Warm"}})) << context;
+  }
+  const auto project = save(CLAP_STATE_CONTEXT_FOR_PROJECT);
+  ASSERT_TRUE(project);
+  EXPECT_EQ(*project, *save()) << "a project keeps everything, as clap.state does";
+
+  // Loaded into an editor showing another page at another zoom, the sound changes, not the view.
+  const auto preset = save(CLAP_STATE_CONTEXT_FOR_PRESET);
+  ASSERT_TRUE(load(chunk_with(0.5f, 2.0f, {{"page.fx", "1"}})));
+  ASSERT_TRUE(load(*preset));
+  EXPECT_EQ(value(1), 0.25);
+  EXPECT_EQ(main().zoom, 2.0f);
+  auto state = main().editor.read();
+  EXPECT_EQ(state->pages()[0], 1);
+  EXPECT_EQ(state->session().name, "Warm");
 }
 
 TEST_F(ShellStateTest, ALoadThatChangesNoValueAsksForNoRescan) {

@@ -290,6 +290,18 @@ typedef struct clap_plugin_latency {
   uint32_t (*get)(const clap_plugin_t* plugin);
 } clap_plugin_latency_t;
 
+enum {
+  CLAP_STATE_CONTEXT_FOR_PRESET = 1,
+  CLAP_STATE_CONTEXT_FOR_DUPLICATE = 2,
+  CLAP_STATE_CONTEXT_FOR_PROJECT = 3,
+};
+
+// "clap.state" with the purpose of the save or load.
+typedef struct clap_plugin_state_context {
+  bool (*save)(const clap_plugin_t* plugin, const clap_ostream_t* stream, uint32_t context_type);
+  bool (*load)(const clap_plugin_t* plugin, const clap_istream_t* stream, uint32_t context_type);
+} clap_plugin_state_context_t;
+
 // Tail in samples; INT32_MAX or more means infinite.
 typedef struct clap_plugin_tail {
   uint32_t (*get)(const clap_plugin_t* plugin);
@@ -655,6 +667,7 @@ inline constexpr const char CLAP_EXT_AUDIO_PORTS[] = "clap.audio-ports";
 inline constexpr const char CLAP_EXT_NOTE_PORTS[] = "clap.note-ports";
 inline constexpr const char CLAP_EXT_LATENCY[] = "clap.latency";
 inline constexpr const char CLAP_EXT_TAIL[] = "clap.tail";
+inline constexpr const char CLAP_EXT_STATE_CONTEXT[] = "clap.state-context/2";
 inline constexpr const char CLAP_EXT_NOTE_NAME[] = "clap.note-name";
 inline constexpr const char CLAP_PORT_MONO[] = "mono";
 inline constexpr const char CLAP_PORT_STEREO[] = "stereo";
@@ -921,6 +934,8 @@ WEFTLINE_ABI_AT(clap_note_port_info_t, name, 12);
 
 static_assert(sizeof(clap_plugin_latency_t) == 8);
 static_assert(sizeof(clap_plugin_tail_t) == 8);
+static_assert(sizeof(clap_plugin_state_context_t) == 16);
+WEFTLINE_ABI_AT(clap_plugin_state_context_t, load, 8);
 static_assert(sizeof(clap_host_tail_t) == 8);
 
 static_assert(sizeof(clap_plugin_posix_fd_support_t) == 8);
