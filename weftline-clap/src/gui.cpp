@@ -5,6 +5,7 @@
 #include <string>
 
 #include "weftline_clap/badge.hpp"
+#include "weftline_clap/context_menu.hpp"
 #include "weftline_clap/instance.hpp"
 #include "weftline_clap/report.hpp"
 #include "weftline_core/assets.hpp"
@@ -153,6 +154,7 @@ bool set_parent(const clap_plugin_t* plugin, const clap_window_t* window) {
     if (auto state = main.editor.write()) {
       state->set_preset_io(
           std::make_shared<native::NativePresetIo>(static_cast<uint32_t>(window->x11)));
+      state->set_host_menus(host_offers_menus(main.host));
     }
     if (!main.timer) {
       const auto* timers =
@@ -195,6 +197,7 @@ void on_timer(const clap_plugin_t* plugin, clap_id) {
     } else {
       main.pump();
     }
+    show_requested_menu(self);
     main.request_flush_if_wanted(self.shared());
     return true;
   });
@@ -214,6 +217,7 @@ void MainThread::close_editor(const Shared& shared) {
   if (auto state = editor.write()) {
     state->close_view();
     state->set_preset_io(nullptr);
+    state->set_host_menus(false);
   }
   request_flush_if_wanted(shared);
 }

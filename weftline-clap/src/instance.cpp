@@ -8,6 +8,7 @@
 #include "weftline/memory_store.hpp"
 #include "weftline_bridge/link.hpp"
 #include "weftline_host_native/presets.hpp"
+#include "weftline_clap/context_menu.hpp"
 #include "weftline_clap/report.hpp"
 
 namespace weftline_clap {
@@ -122,6 +123,9 @@ const void* plugin_get_extension(const clap_plugin_t* plugin, const char* id) {
     if (name == CLAP_EXT_TIMER_SUPPORT) return &TIMER_EXTENSION;
     if (name == CLAP_EXT_STATE) return &STATE_EXTENSION;
     if (name == CLAP_EXT_STATE_CONTEXT) return &STATE_CONTEXT_EXTENSION;
+    if (name == CLAP_EXT_CONTEXT_MENU || name == CLAP_EXT_CONTEXT_MENU_COMPAT) {
+      return &CONTEXT_MENU_EXTENSION;
+    }
     if (name == CLAP_EXT_POSIX_FD_SUPPORT) return &POSIX_FD_EXTENSION;
     const WeftlinePlugin& product = self.product();
     if (!product.remote_pages.empty() &&

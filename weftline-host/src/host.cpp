@@ -16,6 +16,22 @@ struct HostCallbacks {
   static void request_restart(const clap_host_t* h) { ++self(h).restart_requests; }
   static void request_process(const clap_host_t* h) { ++self(h).process_requests; }
   static void tail_changed(const clap_host_t* h) { ++self(h).tail_changes; }
+  // The host's own item in every menu, as a DAW adds its automation entries.
+  static bool menu_populate(const clap_host_t*, const clap_context_menu_target_t*,
+                            const clap_context_menu_builder_t* builder) {
+    const clap_context_menu_entry_t entry{"Show Automation", true, 1000};
+    return builder->add_item(builder, CLAP_CONTEXT_MENU_ITEM_ENTRY, &entry);
+  }
+  static bool menu_perform(const clap_host_t*, const clap_context_menu_target_t*, clap_id) {
+    return true;
+  }
+  static bool menu_can_popup(const clap_host_t*) { return true; }
+  static bool menu_popup(const clap_host_t* h, const clap_context_menu_target_t* target, int32_t,
+                         int32_t x, int32_t y) {
+    if (!target) return false;
+    self(h).menu_popups.push_back({*target, x, y});
+    return true;
+  }
   static void request_callback(const clap_host_t* h) { ++self(h).callback_requests; }
 
   static void log(const clap_host_t* h, clap_log_severity severity, const char* msg) {
@@ -95,6 +111,8 @@ struct HostCallbacks {
 
   static constexpr clap_host_log_t LOG{log};
   static constexpr clap_host_tail_t TAIL{tail_changed};
+  static constexpr clap_host_context_menu_t MENU{menu_populate, menu_perform, menu_can_popup,
+                                                 menu_popup};
   static constexpr clap_host_preset_load_t PRESET_LOAD{preset_error, preset_loaded};
   static constexpr clap_host_params_t PARAMS{rescan, clear, request_flush};
   static constexpr clap_host_timer_support_t TIMER{register_timer, unregister_timer};
@@ -124,6 +142,8 @@ const void* Host::extension(const char* id) const {
   if (offers_.posix_fd && std::strcmp(id, CLAP_EXT_POSIX_FD_SUPPORT) == 0)
     return &HostCallbacks::FD;
   if (offers_.tail && std::strcmp(id, CLAP_EXT_TAIL) == 0) return &HostCallbacks::TAIL;
+  if (offers_.context_menu && std::strcmp(id, CLAP_EXT_CONTEXT_MENU) == 0)
+    return &HostCallbacks::MENU;
   if (offers_.preset_load && std::strcmp(id, CLAP_EXT_PRESET_LOAD) == 0)
     return &HostCallbacks::PRESET_LOAD;
   return nullptr;

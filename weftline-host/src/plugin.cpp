@@ -232,6 +232,32 @@ bool Plugin::load_state(const std::vector<uint8_t>& bytes, uint64_t max_chunk) c
   return state->load(plugin_, &stream);
 }
 
+std::optional<std::vector<Plugin::MenuItem>> Plugin::menu_items(
+    const clap_context_menu_target_t& target) const {
+  const auto* menu = extension<clap_plugin_context_menu_t>(CLAP_EXT_CONTEXT_MENU);
+  if (!menu || !menu->populate) return std::nullopt;
+  std::vector<MenuItem> items;
+  clap_context_menu_builder_t builder{
+      &items,
+      [](const clap_context_menu_builder_t* b, uint32_t kind, const void* data) {
+        if (kind != CLAP_CONTEXT_MENU_ITEM_ENTRY || !data) return false;
+        const auto* entry = static_cast<const clap_context_menu_entry_t*>(data);
+        static_cast<std::vector<MenuItem>*>(b->ctx)->push_back(
+            {entry->label ? entry->label : "", entry->is_enabled, entry->action_id});
+        return true;
+      },
+      [](const clap_context_menu_builder_t*, uint32_t kind) {
+        return kind == CLAP_CONTEXT_MENU_ITEM_ENTRY;
+      }};
+  if (!menu->populate(plugin_, &target, &builder)) return std::nullopt;
+  return items;
+}
+
+bool Plugin::perform_menu(const clap_context_menu_target_t& target, clap_id action) const {
+  const auto* menu = extension<clap_plugin_context_menu_t>(CLAP_EXT_CONTEXT_MENU);
+  return menu && menu->perform && menu->perform(plugin_, &target, action);
+}
+
 std::optional<uint32_t> Plugin::tail() const {
   const auto* tail = extension<clap_plugin_tail_t>(CLAP_EXT_TAIL);
   if (!tail || !tail->get) return std::nullopt;

@@ -126,6 +126,18 @@ bool EditorState::undo() {
   return changed;
 }
 
+bool EditorState::reset_to_default(uint32_t param) {
+  if (param >= model_.param_count()) return false;
+  const float value = model_.specs()[param].default_value;
+  if (model_.value(param) == value) return false;
+  edit([&](weftline_model::Edit& e) {
+    e.begin(param);
+    e.set(param, value);
+    e.end(param);
+  });
+  return true;
+}
+
 bool EditorState::redo() {
   const bool changed = model_.redo();
   flush_engine();

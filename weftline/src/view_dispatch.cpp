@@ -38,12 +38,25 @@ void EditorView::dispatch(EditorState& state) {
       tip_armed_ = input.control;
     }
     if (!hover_only(event)) dispatched = true;
+    if (host_menu(state, input)) continue;
     state.handle_control(input.control, event);
   }
   const std::vector<weftline_model::Request> requests = state.take_requests();
   for (const weftline_model::Request& request : requests) apply(state, request);
   const bool log_moved = state.view_position() != state.model().log().end();
   if (dispatched || forced || log_moved || !requests.empty()) sync(state);
+}
+
+// A right click on a control with a parameter asks for the host's menu, when the host has one.
+bool EditorView::host_menu(EditorState& state, const weftline_core::ControlInput& input) {
+  const auto* press = std::get_if<weftline_core::Press>(&input.event);
+  if (!press || press->button != weftline_core::BUTTON_SECONDARY || !state.host_menus()) {
+    return false;
+  }
+  const auto params = state.controller().binding(input.control).params();
+  if (params.empty()) return false;
+  state.request_menu({params.front(), press->x, press->y});
+  return true;
 }
 
 void EditorView::apply(EditorState& state, const weftline_model::Request& request) {

@@ -211,6 +211,28 @@ TEST_F(ViewTest, ControlZUndoesAndControlShiftZOrYRedoesOneGestureAtATime) {
   EXPECT_TRUE(inside_any(pixels(KNOB), render())) << "the knob shows its value again";
 }
 
+TEST_F(ViewTest, ARightClickAsksForTheHostsMenuWhenTheHostHasOne) {
+  const auto [x, y] = centre(KNOB);
+  const float before = state().model().value(3);
+  const auto right_click = [&](double t) {
+    input(RawEvent::press(t, x, y, weftline_core::BUTTON_SECONDARY));
+    input(RawEvent::release(t + 1, x, y, weftline_core::BUTTON_SECONDARY));
+  };
+  right_click(0);
+  EXPECT_FALSE(state().menu_requested()) << "no host menus: the click does what it did";
+  state().set_host_menus(true);
+  right_click(10);
+  const auto request = state().take_menu_request();
+  ASSERT_TRUE(request);
+  EXPECT_EQ(request->param, 3u);
+  EXPECT_EQ(request->x, x);
+  EXPECT_EQ(request->y, y);
+  EXPECT_EQ(state().model().value(3), before);
+  const auto [bx, by] = centre(TAB_0);
+  input(RawEvent::press(20, bx, by, weftline_core::BUTTON_SECONDARY));
+  EXPECT_FALSE(state().menu_requested()) << "a control without a parameter has no host menu";
+}
+
 TEST_F(ViewTest, ThePointerShape) {
   const auto cursor = [&] { return view->cursor(state()); };
   EXPECT_EQ(cursor(), CursorShape::Arrow);

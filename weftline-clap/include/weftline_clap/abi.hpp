@@ -302,6 +302,72 @@ typedef struct clap_plugin_state_context {
   bool (*load)(const clap_plugin_t* plugin, const clap_istream_t* stream, uint32_t context_type);
 } clap_plugin_state_context_t;
 
+// ---- context menus ----
+enum {
+  CLAP_CONTEXT_MENU_TARGET_KIND_GLOBAL = 0,
+  CLAP_CONTEXT_MENU_TARGET_KIND_PARAM = 1,
+};
+enum {
+  CLAP_CONTEXT_MENU_ITEM_ENTRY = 0,
+  CLAP_CONTEXT_MENU_ITEM_CHECK_ENTRY = 1,
+  CLAP_CONTEXT_MENU_ITEM_SEPARATOR = 2,
+  CLAP_CONTEXT_MENU_ITEM_BEGIN_SUBMENU = 3,
+  CLAP_CONTEXT_MENU_ITEM_END_SUBMENU = 4,
+  CLAP_CONTEXT_MENU_ITEM_TITLE = 5,
+};
+
+typedef struct clap_context_menu_target {
+  uint32_t kind;
+  clap_id id;
+} clap_context_menu_target_t;
+
+typedef struct clap_context_menu_entry {
+  const char* label;
+  bool is_enabled;
+  clap_id action_id;
+} clap_context_menu_entry_t;
+
+typedef struct clap_context_menu_check_entry {
+  const char* label;
+  bool is_enabled;
+  bool is_checked;
+  clap_id action_id;
+} clap_context_menu_check_entry_t;
+
+typedef struct clap_context_menu_item_title {
+  const char* title;
+  bool is_enabled;
+} clap_context_menu_item_title_t;
+
+typedef struct clap_context_menu_submenu {
+  const char* label;
+  bool is_enabled;
+} clap_context_menu_submenu_t;
+
+typedef struct clap_context_menu_builder {
+  void* ctx;
+  bool (*add_item)(const struct clap_context_menu_builder* builder, uint32_t item_kind,
+                   const void* item_data);
+  bool (*supports)(const struct clap_context_menu_builder* builder, uint32_t item_kind);
+} clap_context_menu_builder_t;
+
+typedef struct clap_plugin_context_menu {
+  bool (*populate)(const clap_plugin_t* plugin, const clap_context_menu_target_t* target,
+                   const clap_context_menu_builder_t* builder);
+  bool (*perform)(const clap_plugin_t* plugin, const clap_context_menu_target_t* target,
+                  clap_id action_id);
+} clap_plugin_context_menu_t;
+
+typedef struct clap_host_context_menu {
+  bool (*populate)(const clap_host_t* host, const clap_context_menu_target_t* target,
+                   const clap_context_menu_builder_t* builder);
+  bool (*perform)(const clap_host_t* host, const clap_context_menu_target_t* target,
+                  clap_id action_id);
+  bool (*can_popup)(const clap_host_t* host);
+  bool (*popup)(const clap_host_t* host, const clap_context_menu_target_t* target,
+                int32_t screen_index, int32_t x, int32_t y);
+} clap_host_context_menu_t;
+
 // Tail in samples; INT32_MAX or more means infinite.
 typedef struct clap_plugin_tail {
   uint32_t (*get)(const clap_plugin_t* plugin);
@@ -668,6 +734,8 @@ inline constexpr const char CLAP_EXT_NOTE_PORTS[] = "clap.note-ports";
 inline constexpr const char CLAP_EXT_LATENCY[] = "clap.latency";
 inline constexpr const char CLAP_EXT_TAIL[] = "clap.tail";
 inline constexpr const char CLAP_EXT_STATE_CONTEXT[] = "clap.state-context/2";
+inline constexpr const char CLAP_EXT_CONTEXT_MENU[] = "clap.context-menu/1";
+inline constexpr const char CLAP_EXT_CONTEXT_MENU_COMPAT[] = "clap.context-menu.draft/0";
 inline constexpr const char CLAP_EXT_NOTE_NAME[] = "clap.note-name";
 inline constexpr const char CLAP_PORT_MONO[] = "mono";
 inline constexpr const char CLAP_PORT_STEREO[] = "stereo";
@@ -935,6 +1003,23 @@ WEFTLINE_ABI_AT(clap_note_port_info_t, name, 12);
 static_assert(sizeof(clap_plugin_latency_t) == 8);
 static_assert(sizeof(clap_plugin_tail_t) == 8);
 static_assert(sizeof(clap_plugin_state_context_t) == 16);
+static_assert(sizeof(clap_context_menu_target_t) == 8);
+WEFTLINE_ABI_AT(clap_context_menu_target_t, id, 4);
+static_assert(sizeof(clap_context_menu_entry_t) == 16);
+WEFTLINE_ABI_AT(clap_context_menu_entry_t, is_enabled, 8);
+WEFTLINE_ABI_AT(clap_context_menu_entry_t, action_id, 12);
+static_assert(sizeof(clap_context_menu_check_entry_t) == 16);
+WEFTLINE_ABI_AT(clap_context_menu_check_entry_t, is_checked, 9);
+WEFTLINE_ABI_AT(clap_context_menu_check_entry_t, action_id, 12);
+static_assert(sizeof(clap_context_menu_item_title_t) == 16);
+static_assert(sizeof(clap_context_menu_submenu_t) == 16);
+static_assert(sizeof(clap_context_menu_builder_t) == 24);
+WEFTLINE_ABI_AT(clap_context_menu_builder_t, add_item, 8);
+WEFTLINE_ABI_AT(clap_context_menu_builder_t, supports, 16);
+static_assert(sizeof(clap_plugin_context_menu_t) == 16);
+static_assert(sizeof(clap_host_context_menu_t) == 32);
+WEFTLINE_ABI_AT(clap_host_context_menu_t, can_popup, 16);
+WEFTLINE_ABI_AT(clap_host_context_menu_t, popup, 24);
 WEFTLINE_ABI_AT(clap_plugin_state_context_t, load, 8);
 static_assert(sizeof(clap_host_tail_t) == 8);
 

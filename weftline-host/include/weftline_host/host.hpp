@@ -44,6 +44,13 @@ struct HostOffers {
   bool posix_fd = true;
   bool preset_load = true;
   bool tail = true;
+  bool context_menu = true;
+};
+
+// A menu the plug-in asked the host to show.
+struct MenuPopup {
+  clap_context_menu_target_t target;
+  int32_t x, y;
 };
 
 class Host {
@@ -62,6 +69,7 @@ class Host {
   int process_requests = 0;
   int callback_requests = 0;
   std::atomic<int> tail_changes{0};  // clap.tail changed: from the audio thread
+  std::vector<MenuPopup> menu_popups;
   std::vector<TimerRegistration> timers;  // currently registered
   std::vector<FdRegistration> fds;        // currently registered
   std::vector<std::pair<uint32_t, uint32_t>> resize_requests;

@@ -100,6 +100,15 @@ class Plugin {
   std::optional<std::vector<uint8_t>> save_state() const;
   bool load_state(const std::vector<uint8_t>& bytes, uint64_t max_chunk = UINT64_MAX) const;
 
+  // ---- clap.context-menu: the plug-in's items for a target (labels, enabled, action ids) ----
+  struct MenuItem {
+    std::string label;
+    bool enabled;
+    clap_id action;
+  };
+  std::optional<std::vector<MenuItem>> menu_items(const clap_context_menu_target_t& target) const;
+  bool perform_menu(const clap_context_menu_target_t& target, clap_id action) const;
+
   // ---- clap.tail: frames, or none without the extension ----
   std::optional<uint32_t> tail() const;
 

@@ -77,6 +77,24 @@ class EditorState {
   bool at_rest(double now_ms) const;
   bool undo();
   bool redo();
+  // A parameter back to its default as one undo step; false when it is there already.
+  bool reset_to_default(uint32_t param);
+
+  // ---- the host's menu for a control's parameter ----
+  // A right click on a control asks for it while the host offers such menus; the shell takes the
+  // request after the input (the host's menu may run a loop of its own) and shows the menu at the
+  // click, in logical units.
+  struct MenuRequest {
+    uint32_t param;
+    float x, y;
+  };
+  void set_host_menus(bool offered) noexcept { host_menus_ = offered; }
+  bool host_menus() const noexcept { return host_menus_; }
+  void request_menu(MenuRequest request) noexcept { menu_request_ = request; }
+  bool menu_requested() const noexcept { return menu_request_.has_value(); }
+  std::optional<MenuRequest> take_menu_request() noexcept {
+    return std::exchange(menu_request_, std::nullopt);
+  }
   // `page` must be below the group's page count (callers check).
   void show_page(uint16_t group, uint16_t page);
   // A control's tooltip text, if it has one.
@@ -209,6 +227,8 @@ class EditorState {
   std::optional<std::pair<float, float>> pointer_;
   double now_ms_ = 0.0;
   bool refresh_all_ = false;
+  bool host_menus_ = false;
+  std::optional<MenuRequest> menu_request_;
 };
 
 }  // namespace weftline

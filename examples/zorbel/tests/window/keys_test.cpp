@@ -123,4 +123,17 @@ TEST_F(KeysTest, ControlZUndoesAKnobDragAndTheHostHearsIt) {
   EXPECT_EQ(*plugin->param_value(FINE_ID), before);
 }
 
+TEST_F(KeysTest, ARightClickOnAKnobShowsTheHostsMenuForItsParameterAtTheClick) {
+  const auto [x, y] = centre(FINE_KNOB);
+  window->move_pointer(x, y);
+  window->button(3, true);
+  window->button(3, false);
+  ASSERT_TRUE(loop->run_until([&] { return !host.menu_popups.empty(); }, 2000));
+  const weftline_host::MenuPopup& popup = host.menu_popups.front();
+  EXPECT_EQ(popup.target.kind, uint32_t{CLAP_CONTEXT_MENU_TARGET_KIND_PARAM});
+  EXPECT_EQ(popup.target.id, FINE_ID);
+  EXPECT_EQ(popup.x, x);
+  EXPECT_EQ(popup.y, y);
+}
+
 }  // namespace
