@@ -111,4 +111,15 @@ OutputEvents::OutputEvents() {
   };
 }
 
+std::map<clap_id, double> last_param_values(const OutputEvents& events) {
+  std::map<clap_id, double> values;
+  for (const AnyEvent& e : events.events) {
+    if (e.header().type == CLAP_EVENT_PARAM_VALUE) {
+      const auto& v = e.as<clap_event_param_value_t>();
+      values[v.param_id] = v.value;
+    }
+  }
+  return values;
+}
+
 }  // namespace weftline_host

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -75,5 +76,8 @@ class OutputEvents {
  private:
   clap_output_events_t list_{};
 };
+
+// The last value each parameter was sent in `events`' parameter-value events, by id.
+std::map<clap_id, double> last_param_values(const OutputEvents& events);
 
 }  // namespace weftline_host

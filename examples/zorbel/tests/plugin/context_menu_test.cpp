@@ -36,13 +36,7 @@ class ContextMenuTest : public PluginTest {
     weftline_host::EventList none;
     weftline_host::OutputEvents out;
     plugin->flush(none.all(), &out);
-    std::map<clap_id, double> values;
-    for (const auto& e : out.events) {
-      if (e.header().type == CLAP_EVENT_PARAM_VALUE) {
-        values[e.as<clap_event_param_value_t>().param_id] = e.as<clap_event_param_value_t>().value;
-      }
-    }
-    return values;
+    return weftline_host::last_param_values(out);
   }
 };
 

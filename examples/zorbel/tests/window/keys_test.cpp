@@ -65,13 +65,7 @@ class KeysTest : public EditorWindowTest {
     weftline_host::EventList none;
     weftline_host::OutputEvents out;
     plugin->flush(none.all(), &out);
-    std::map<clap_id, double> last;
-    for (const auto& e : out.events) {
-      if (e.header().type == CLAP_EVENT_PARAM_VALUE) {
-        last[e.as<clap_event_param_value_t>().param_id] = e.as<clap_event_param_value_t>().value;
-      }
-    }
-    return last;
+    return weftline_host::last_param_values(out);
   }
 
   std::unique_ptr<weftline_host::HostWindow> window;
