@@ -123,6 +123,9 @@ const void* plugin_get_extension(const clap_plugin_t* plugin, const char* id) {
     if (name == CLAP_EXT_TIMER_SUPPORT) return &TIMER_EXTENSION;
     if (name == CLAP_EXT_STATE) return &STATE_EXTENSION;
     if (name == CLAP_EXT_STATE_CONTEXT) return &STATE_CONTEXT_EXTENSION;
+    if (name == CLAP_EXT_PARAM_INDICATION || name == CLAP_EXT_PARAM_INDICATION_COMPAT) {
+      return &PARAM_INDICATION_EXTENSION;
+    }
     if (name == CLAP_EXT_CONTEXT_MENU || name == CLAP_EXT_CONTEXT_MENU_COMPAT) {
       return &CONTEXT_MENU_EXTENSION;
     }

@@ -2,6 +2,7 @@
 // tooltips and level matching.
 #include "weftline/editor.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -116,6 +117,7 @@ std::size_t EditorState::pump() {
 bool EditorState::at_rest(double now_ms) const {
   const uint64_t end = model_.log().end();
   return engine_position_ == end && view_position_ == end && !refresh_all_ && !pages_changed_ &&
+         !indications_changed() &&
          !link_->host_values_pending() && (!session_.preset_io || session_.preset_io->idle()) &&
          live_.at_rest(link_->telemetry(), now_ms);
 }
@@ -124,6 +126,21 @@ bool EditorState::undo() {
   const bool changed = model_.undo();
   flush_engine();
   return changed;
+}
+
+void EditorState::set_indication(uint32_t param, const Indication& indication) {
+  if (param >= model_.param_count()) return;
+  if (indications_.size() < model_.param_count()) indications_.resize(model_.param_count());
+  if (indications_[param] == indication) return;
+  indications_[param] = indication;
+  if (std::find(indicated_.begin(), indicated_.end(), param) == indicated_.end()) {
+    indicated_.push_back(param);
+  }
+}
+
+const Indication& EditorState::indication(uint32_t param) const noexcept {
+  static const Indication NONE;
+  return param < indications_.size() ? indications_[param] : NONE;
 }
 
 bool EditorState::reset_to_default(uint32_t param) {

@@ -25,7 +25,8 @@ using Tag = weftline_core::ControlKind::Tag;
 std::vector<weftline_core::WidgetPtr> widgets_for(
     const SharedCell<EditorState>& shared, const EditorState& state,
     weftline_core::SkinCache& skins,
-    std::vector<std::pair<ControlId, EditorWidgetPtr>>& editor_widgets) {
+    std::vector<std::pair<ControlId, EditorWidgetPtr>>& editor_widgets,
+    const std::vector<Indication>& indications) {
   std::vector<weftline_core::WidgetPtr> widgets;
   const auto registered = [&](ControlId id, EditorWidgetPtr widget) {
     editor_widgets.emplace_back(id, widget);
@@ -67,6 +68,10 @@ std::vector<weftline_core::WidgetPtr> widgets_for(
         break;
     }
   }
+  // Every control can show what the host indicates of its parameter.
+  for (std::size_t i = 0; i < widgets.size(); ++i) {
+    widgets[i] = std::make_unique<IndicatedWidget>(std::move(widgets[i]), &indications[i]);
+  }
   return widgets;
 }
 
@@ -76,8 +81,9 @@ EditorView::EditorView(const SharedCell<EditorState>& shared, EditorState& state
                        std::unique_ptr<weftline_core::RasterSource> faceplate)
     : shared_(shared),
       layout_(&state.layout()),
+      indications_(state.layout().controls.size()),
       compositor_(weftline_core::Compositor::with_widgets(
-          state.layout(), widgets_for(shared, state, skins_, editor_widgets_))),
+          state.layout(), widgets_for(shared, state, skins_, editor_widgets_, indications_))),
       faceplate_(std::move(faceplate)),
       text_(weftline_text::ui_text()),
       colours_(state.theme()),
@@ -86,6 +92,13 @@ EditorView::EditorView(const SharedCell<EditorState>& shared, EditorState& state
   state.open_view();
   state.flush_engine();
   sync_pages(state);
+  // What the host indicated before the window opened.
+  for (uint32_t param = 0; param < state.model().param_count(); ++param) {
+    if (state.indication(param).empty()) continue;
+    for (ControlId control : state.controls_of(param)) {
+      indications_[control.value] = state.indication(param);
+    }
+  }
 }
 
 EditorView::~EditorView() {

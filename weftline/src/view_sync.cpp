@@ -36,6 +36,7 @@ void EditorView::sync(EditorState& state) {
     state.open_view();  // a view that lost its place starts over from the current values
   }
   state.flush_engine();  // compacts the log up to what both readers have read
+  sync_indications(state);
   if (state.take_pages_changed()) sync_pages(state);
   sync_pointer_flags();
   for (const auto& [control, widget] : editor_widgets_) {
@@ -53,6 +54,16 @@ void EditorView::sync(EditorState& state) {
   }
   sync_tip(state);
   synced_ = true;
+}
+
+// A control shows the indication of its parameter; only the controls whose changed repaint.
+void EditorView::sync_indications(EditorState& state) {
+  for (const uint32_t param : state.take_indicated()) {
+    for (ControlId control : state.controls_of(param)) {
+      indications_[control.value] = state.indication(param);
+      compositor_.damage_control(control);
+    }
+  }
 }
 
 void EditorView::sync_pointer_flags() {
@@ -99,7 +110,8 @@ void EditorView::sync_pages(EditorState& state) {
 }
 
 bool EditorView::needs_sync(const EditorState& state) const {
-  return !synced_ || force_sync_ || state.pages_changed() || state.theme() != colours_ ||
+  return !synced_ || force_sync_ || state.pages_changed() || state.indications_changed() ||
+         state.theme() != colours_ ||
          state.session().flash != flash_ ||
          (state.view_position() && *state.view_position() != state.model().log().end());
 }

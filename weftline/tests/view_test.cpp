@@ -92,6 +92,36 @@ TEST_P(ViewAtScale, ChangingTheScaleDropsTheTipAndRepaintsEverything) {
   EXPECT_FALSE(view->tip());
 }
 
+TEST_P(ViewAtScale, AHostsIndicationPaintsInsideItsControlOnly) {
+  using Automation = weftline::Indication::Automation;
+  const weftline_core::Pixmap plain = frame.clone();
+  weftline::Indication recording;
+  recording.mapped = true;
+  recording.automation = Automation::Recording;
+  state().set_indication(3, recording);
+  state().set_indication(99, recording);  // no such parameter: ignored
+  std::vector<PixelRect> painted = render();
+  ASSERT_FALSE(painted.empty());
+  for (const PixelRect& r : painted) EXPECT_TRUE(inside_any(r, {pixels(KNOB)}));
+  EXPECT_EQ(changed_outside(plain, frame, {pixels(KNOB)}), 0);
+  EXPECT_GT(changed_outside(plain, frame, {}), 0) << "the ring and the mark show";
+  weftline_core::write_png(frame, ::testing::TempDir() + "indication_" +
+                                      std::to_string(static_cast<int>(GetParam() * 10)) + ".png");
+
+  const weftline_core::Pixmap marked = frame.clone();
+  weftline::Indication playing;
+  playing.automation = Automation::Playing;
+  playing.automation_colour = weftline_core::rgb8(10, 200, 250);
+  state().set_indication(3, playing);
+  painted = render();
+  for (const PixelRect& r : painted) EXPECT_TRUE(inside_any(r, {pixels(KNOB)}));
+  EXPECT_GT(changed_outside(marked, frame, {}), 0) << "the host's colour, and no mark";
+  state().set_indication(3, {});
+  render();
+  EXPECT_EQ(changed_outside(plain, frame, {}), 0) << "back to the plain knob";
+  EXPECT_TRUE(render().empty()) << "nothing more to paint";
+}
+
 INSTANTIATE_TEST_SUITE_P(Scales, ViewAtScale, ::testing::Values(1.0f, 2.0f));
 
 TEST_F(ViewTest, NothingIsPaintedWhenNothingChanged) {

@@ -302,6 +302,29 @@ typedef struct clap_plugin_state_context {
   bool (*load)(const clap_plugin_t* plugin, const clap_istream_t* stream, uint32_t context_type);
 } clap_plugin_state_context_t;
 
+// ---- parameter indication ----
+typedef struct clap_color {
+  uint8_t alpha;
+  uint8_t red;
+  uint8_t green;
+  uint8_t blue;
+} clap_color_t;
+
+enum {
+  CLAP_PARAM_INDICATION_AUTOMATION_NONE = 0,
+  CLAP_PARAM_INDICATION_AUTOMATION_PRESENT = 1,
+  CLAP_PARAM_INDICATION_AUTOMATION_PLAYING = 2,
+  CLAP_PARAM_INDICATION_AUTOMATION_RECORDING = 3,
+  CLAP_PARAM_INDICATION_AUTOMATION_OVERRIDING = 4,
+};
+
+typedef struct clap_plugin_param_indication {
+  void (*set_mapping)(const clap_plugin_t* plugin, clap_id param_id, bool has_mapping,
+                      const clap_color_t* color, const char* label, const char* description);
+  void (*set_automation)(const clap_plugin_t* plugin, clap_id param_id, uint32_t automation_state,
+                         const clap_color_t* color);
+} clap_plugin_param_indication_t;
+
 // ---- context menus ----
 enum {
   CLAP_CONTEXT_MENU_TARGET_KIND_GLOBAL = 0,
@@ -734,6 +757,8 @@ inline constexpr const char CLAP_EXT_NOTE_PORTS[] = "clap.note-ports";
 inline constexpr const char CLAP_EXT_LATENCY[] = "clap.latency";
 inline constexpr const char CLAP_EXT_TAIL[] = "clap.tail";
 inline constexpr const char CLAP_EXT_STATE_CONTEXT[] = "clap.state-context/2";
+inline constexpr const char CLAP_EXT_PARAM_INDICATION[] = "clap.param-indication/4";
+inline constexpr const char CLAP_EXT_PARAM_INDICATION_COMPAT[] = "clap.param-indication.draft/4";
 inline constexpr const char CLAP_EXT_CONTEXT_MENU[] = "clap.context-menu/1";
 inline constexpr const char CLAP_EXT_CONTEXT_MENU_COMPAT[] = "clap.context-menu.draft/0";
 inline constexpr const char CLAP_EXT_NOTE_NAME[] = "clap.note-name";
@@ -1003,6 +1028,11 @@ WEFTLINE_ABI_AT(clap_note_port_info_t, name, 12);
 static_assert(sizeof(clap_plugin_latency_t) == 8);
 static_assert(sizeof(clap_plugin_tail_t) == 8);
 static_assert(sizeof(clap_plugin_state_context_t) == 16);
+static_assert(sizeof(clap_color_t) == 4);
+WEFTLINE_ABI_AT(clap_color_t, red, 1);
+WEFTLINE_ABI_AT(clap_color_t, blue, 3);
+static_assert(sizeof(clap_plugin_param_indication_t) == 16);
+WEFTLINE_ABI_AT(clap_plugin_param_indication_t, set_automation, 8);
 static_assert(sizeof(clap_context_menu_target_t) == 8);
 WEFTLINE_ABI_AT(clap_context_menu_target_t, id, 4);
 static_assert(sizeof(clap_context_menu_entry_t) == 16);

@@ -141,6 +141,7 @@ extern const clap_plugin_gui_t GUI_EXTENSION;
 extern const clap_plugin_timer_support_t TIMER_EXTENSION;
 extern const clap_plugin_state_t STATE_EXTENSION;
 extern const clap_plugin_state_context_t STATE_CONTEXT_EXTENSION;
+extern const clap_plugin_param_indication_t PARAM_INDICATION_EXTENSION;
 extern const clap_plugin_remote_controls_t REMOTE_CONTROLS_EXTENSION;
 extern const clap_plugin_voice_info_t VOICE_INFO_EXTENSION;
 extern const clap_plugin_posix_fd_support_t POSIX_FD_EXTENSION;

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "weftline/indication.hpp"
 #include "weftline/editor/live.hpp"
 #include "weftline/editor/presets.hpp"
 #include "weftline/preset_io.hpp"
@@ -89,6 +90,14 @@ class EditorState {
     float x, y;
   };
   void set_host_menus(bool offered) noexcept { host_menus_ = offered; }
+
+  // ---- what the host shows of each parameter (mapping, automation) ----
+  // Unknown parameters are ignored; the view repaints the parameter's controls.
+  void set_indication(uint32_t param, const Indication& indication);
+  const Indication& indication(uint32_t param) const noexcept;
+  bool indications_changed() const noexcept { return !indicated_.empty(); }
+  // The parameters whose indication changed since the last take.
+  std::vector<uint32_t> take_indicated() { return std::exchange(indicated_, {}); }
   bool host_menus() const noexcept { return host_menus_; }
   void request_menu(MenuRequest request) noexcept { menu_request_ = request; }
   bool menu_requested() const noexcept { return menu_request_.has_value(); }
@@ -229,6 +238,8 @@ class EditorState {
   bool refresh_all_ = false;
   bool host_menus_ = false;
   std::optional<MenuRequest> menu_request_;
+  std::vector<Indication> indications_;  // by parameter, grown on the first one set
+  std::vector<uint32_t> indicated_;
 };
 
 }  // namespace weftline

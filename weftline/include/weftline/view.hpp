@@ -106,12 +106,15 @@ class EditorView {
   void open_save_as(EditorState& state);
   void tick_presets(EditorState& state);
   void note_flash(const EditorState& state);
+  void sync_indications(EditorState& state);
 
   SharedCell<EditorState> shared_;
   const weftline_core::Layout* layout_;
   weftline_core::GestureRecognizer recognizer_;
   weftline_core::SkinCache skins_;  // sprite sets of the skinned widgets, decoded once per scale
   std::vector<std::pair<weftline_core::ControlId, EditorWidgetPtr>> editor_widgets_;
+  // What each control shows of its parameter's host indication; the widgets point into it.
+  std::vector<Indication> indications_;
   weftline_core::Compositor compositor_;
   std::unique_ptr<weftline_core::RasterSource> faceplate_;
   std::vector<weftline_core::ControlInput> pending_;
