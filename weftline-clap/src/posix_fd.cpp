@@ -1,5 +1,6 @@
 // "clap.posix-fd-support": the editor window's display connection in the host's descriptor loop,
 // so input is handled when it arrives rather than at the next timer tick.
+#include "weftline_clap/context_menu.hpp"
 #include "weftline_clap/instance.hpp"
 
 namespace weftline_clap {
@@ -11,6 +12,9 @@ void on_fd(const clap_plugin_t* plugin, int fd, uint32_t) {
     MainThread& main = self.main();
     if (!main.window || fd != main.fd) return false;
     main.window->dispatch();
+    // A right click handled just now may have asked for the host's menu; a host without timers
+    // would otherwise never show it.
+    show_requested_menu(self);
     main.request_flush_if_wanted(self.shared());
     return true;
   });
