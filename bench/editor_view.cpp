@@ -44,7 +44,7 @@ struct Editor {
 void view_knob_drag_step(benchmark::State& bench) {
   Editor editor(2.0f);
   auto state = editor.cell.write();
-  const auto& r = zorbel::CONTROLS[24].rect;
+  const auto& r = zorbel::CONTROLS[zorbel::control_named("knob.reso").value().value].rect;
   const float x = r.x + r.w / 2;
   const float y = r.y + r.h / 2;
   double now = 0.0;

@@ -60,7 +60,7 @@ weftline_core::Compositor compositor_for(const weftline::EditorState& state,
 
 std::vector<weftline_core::ControlState> control_states(const weftline::EditorState& state) {
   std::vector<weftline_core::ControlState> states;
-  states.reserve(CONTROL_COUNT);
+  states.reserve(CONTROLS.size());
   for (const weftline_core::Control& c : CONTROLS) states.push_back(state.display(c.id));
   return states;
 }
@@ -74,13 +74,6 @@ weftline_core::Pixmap render_state(const weftline::EditorState& state, float sca
   weftline_core::EmbeddedRaster faceplate(FACEPLATE, weftline_core::FACEPLATE_FILL);
   compositor.render(frame, faceplate, control_states(state));
   return frame;
-}
-
-std::optional<weftline_core::ControlId> control_named(std::string_view svg_id) {
-  for (const weftline_core::Control& c : CONTROLS) {
-    if (c.svg_id() == svg_id) return c.id;
-  }
-  return std::nullopt;
 }
 
 weftline_core::Pixmap render_snapshot(const Snapshot& snapshot) {

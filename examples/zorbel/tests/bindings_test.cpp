@@ -3,8 +3,12 @@
 // commands, and raw input that must never push a value out of its range.
 #include "zorbel/bindings.hpp"
 
+#include <cctype>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <numeric>
+#include <string>
 
 #include "faceplate_fixture.hpp"
 #include "zorbel_engine/effect_vco.hpp"
@@ -17,107 +21,67 @@ using weftline_model::Request;
 
 constexpr Modifiers COMMAND{false, false, true, true};
 
-// Control ids used below.
-enum : uint16_t {
-  HIGH_PASS = 5,
-  LOW_PASS = 6,
-  REPEAT_SPEED = 11,
-  STOP = 14,
-  FINE = 23,
-  WIDTH = 27,
-  MATRIX = 34,
-  RAND = 35,
-  HEADROOM = 39,
-  TUNING = 41,
-  FIX = 42,
-  TAB_DELAY = 46,
-  DELAY_SYNC = 57,
-  DELAY_TIME = 58,
-  PROGRAM = 70,
-  VCO2 = 4
-};
+// Control ids used below, found by their svg ids.
+uint16_t id(std::string_view svg_id) { return zorbel::control_named(svg_id).value().value; }
+const uint16_t VCO2 = id("fader.vco2");
+const uint16_t HIGH_PASS = id("fader.high_pass");
+const uint16_t LOW_PASS = id("fader.low_pass");
+const uint16_t REPEAT_SPEED = id("fader.repeat_speed");
+const uint16_t STOP = id("toggle.stop");
+const uint16_t FINE = id("knob.fine");
+const uint16_t WIDTH = id("selector.width");
+const uint16_t MATRIX = id("button.matrix");
+const uint16_t RAND = id("action.rand");
+const uint16_t HEADROOM = id("action.headroom");
+const uint16_t TUNING = id("toggle.tuning");
+const uint16_t FIX = id("toggle.fix");
+const uint16_t TAB_CHORUS = id("tab.fx_0");
+const uint16_t TAB_DELAY = id("tab.fx_1");
+const uint16_t TAB_REVERB = id("tab.fx_2");
+const uint16_t DELAY_SYNC = id("toggle.delay_sync");
+const uint16_t DELAY_TIME = id("knob.delay_time");
+const uint16_t PROGRAM = id("preset.program");
 
-TEST_F(FaceplateTest, EveryControlShowsTheParametersOfTheControlTable) {
-  std::vector<uint32_t> matrix(56);
-  for (uint32_t i = 0; i < 56; ++i) matrix[i] = 36 + i;
-  const std::vector<std::vector<uint32_t>> expected = {{0},
-                                                       {1},
-                                                       {2},
-                                                       {3},
-                                                       {4},
-                                                       {8},
-                                                       {9},
-                                                       {13},
-                                                       {14},
-                                                       {17},
-                                                       {18},
-                                                       {22},
-                                                       {25},
-                                                       {5},
-                                                       {10},
-                                                       {15},
-                                                       {16},
-                                                       {19},
-                                                       {20},
-                                                       {21},
-                                                       {23},
-                                                       {26},
-                                                       {27},
-                                                       {6},
-                                                       {11},
-                                                       {12},
-                                                       {24},
-                                                       {29},
-                                                       {35},
-                                                       {30},
-                                                       {31},
-                                                       {32},
-                                                       {33},
-                                                       {34},
-                                                       matrix,
-                                                       {},
-                                                       {},
-                                                       {28},
-                                                       {113},
-                                                       {},
-                                                       {},
-                                                       {7},
-                                                       {116},
-                                                       {92},
-                                                       {},
-                                                       {93},
-                                                       {101},
-                                                       {108},
-                                                       {93},
-                                                       {94},
-                                                       {95},
-                                                       {96},
-                                                       {99},
-                                                       {98},
-                                                       {100},
-                                                       {97},
-                                                       {101},
-                                                       {103},
-                                                       {102, 104, 103},
-                                                       {107},
-                                                       {105},
-                                                       {115},
-                                                       {106},
-                                                       {108},
-                                                       {109},
-                                                       {110},
-                                                       {111},
-                                                       {114},
-                                                       {112},
-                                                       {},
-                                                       {},
-                                                       {},
-                                                       {}};
-  ASSERT_EQ(expected.size(), zorbel::CONTROL_COUNT);
-  for (uint16_t c = 0; c < zorbel::CONTROL_COUNT; ++c) {
-    const auto params = state.controller().binding(ControlId{c}).params();
-    EXPECT_EQ(std::vector<uint32_t>(params.begin(), params.end()), expected[c])
-        << zorbel::CONTROLS[c].svg_id();
+// "High Pass" -> "high_pass", "Delay Ping-Pong" -> "delay_ping_pong".
+std::string control_name_of(std::string_view param_name) {
+  std::string out;
+  for (char c : param_name) {
+    out += c == ' ' || c == '-' ? '_' : static_cast<char>(std::tolower(c));
+  }
+  return out;
+}
+
+// Every parameter has a control; a control of one parameter is named after it, or is one of the
+// few whose name is the faceplate's own legend; the compound controls show their rows.
+TEST_F(FaceplateTest, EveryParameterHasAControlAndEachControlShowsItsOwn) {
+  std::vector<uint32_t> matrix(row::MOD_LAST - row::MOD_FIRST + 1);
+  std::iota(matrix.begin(), matrix.end(), row::MOD_FIRST);
+  const std::map<std::string_view, std::vector<uint32_t>> named_otherwise = {
+      {"fader.vco2", {row::VCO2}},
+      {"toggle.delay", {row::DELAY_VIBRATO}},
+      {"toggle.cutoff", {row::CUTOFF_VIBRATO}},
+      {"button.sync", {row::SYNC}},
+      {"button.matrix", matrix},
+      {"tab.fx_0", {row::CHORUS_ON}},
+      {"tab.fx_1", {row::DELAY_ON}},
+      {"tab.fx_2", {row::REVERB_ON}},
+      {"knob.delay_time", {row::DELAY_TIME, row::DELAY_DIVISION, row::DELAY_SYNC}},
+  };
+  std::vector<int> controls_of(zorbel::PARAM_COUNT, 0);
+  for (const weftline_core::Control& c : zorbel::CONTROLS) {
+    const auto span = state.controller().binding(c.id).params();
+    const std::vector<uint32_t> params(span.begin(), span.end());
+    for (uint32_t p : params) ++controls_of.at(p);
+    if (const auto it = named_otherwise.find(c.svg_id()); it != named_otherwise.end()) {
+      EXPECT_EQ(params, it->second) << c.svg_id();
+    } else if (params.size() == 1) {
+      EXPECT_EQ(control_name_of(zorbel::PARAMS[params[0]].name), c.name) << c.svg_id();
+    } else {
+      EXPECT_TRUE(params.empty()) << c.svg_id();
+    }
+  }
+  for (uint32_t r = 0; r < zorbel::PARAM_COUNT; ++r) {
+    EXPECT_GT(controls_of[r], 0) << zorbel::PARAMS[r].name;
   }
 }
 
@@ -153,7 +117,7 @@ TEST_F(FaceplateTest, TabsShowTheirPageOnPress) {
   EXPECT_EQ(state.pages()[0], 1);  // before the release
   feed(RawEvent::release(10, cx(TAB_DELAY), cy(TAB_DELAY)));
   EXPECT_EQ(state.display(ControlId{TAB_DELAY}).selected, 1);
-  EXPECT_EQ(state.display(ControlId{TAB_DELAY - 1}).selected, 0);
+  EXPECT_EQ(state.display(ControlId{TAB_CHORUS}).selected, 0);
   EXPECT_TRUE(requests.empty());
 }
 
@@ -285,8 +249,8 @@ TEST_F(FaceplateTest, CommandsQueueTheirRequests) {
 TEST_F(FaceplateTest, BadRawInputIsIgnoredOrClamped) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
-  for (uint16_t c = 0; c < zorbel::CONTROL_COUNT; ++c) {
-    if (c == MATRIX || c == TAB_DELAY - 1 || c == TAB_DELAY || c == TAB_DELAY + 1) continue;
+  for (uint16_t c = 0; c < zorbel::CONTROLS.size(); ++c) {
+    if (c == MATRIX || c == TAB_CHORUS || c == TAB_DELAY || c == TAB_REVERB) continue;
     const float x = cx(c);
     const float y = cy(c);
     now += 1000;

@@ -7,6 +7,7 @@
 
 #include "tool_support.hpp"
 #include "zorbel/params.hpp"
+#include "zorbel/faceplate.hpp"
 #include "zorbel/snapshot.hpp"
 
 namespace polyzorbel {

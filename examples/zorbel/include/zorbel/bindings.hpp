@@ -14,10 +14,7 @@
 
 namespace zorbel {
 
-// Lengths in beats of the delay's divisions, in the order of the "Delay Division" labels.
-extern const std::vector<float> DELAY_DIVISION_BEATS;
-
-// One boxed binding per control, in control order.
+// One boxed binding per control, in control order (made from the faceplate's table).
 std::vector<std::unique_ptr<weftline_model::Binding>> controls();
 
 // Moves the other cutoff fader along: together while Fix is on, never crossing while Stop is on.

@@ -15,7 +15,6 @@
 
 namespace zorbel {
 
-inline constexpr weftline_core::ControlId MATRIX_BUTTON{34};
 inline constexpr float MATRIX_PANEL_WIDTH = 626.0f;
 inline constexpr float MATRIX_PANEL_HEIGHT = 182.0f;
 // Centred across the faceplate, its bottom 4 units above the matrix button.

@@ -44,9 +44,6 @@ struct Snapshot {
   std::string search;  // typed into the browser's search field
 };
 
-// The control with this svg id, if the faceplate has one.
-std::optional<weftline_core::ControlId> control_named(std::string_view svg_id);
-
 // A fresh instance's editor state showing the snapshot's values and page, drawn through the editor
 // view as a window would show it. A hover naming no control draws no pointer.
 weftline_core::Pixmap render_snapshot(const Snapshot& snapshot);

@@ -20,7 +20,7 @@ using weftline_core::ControlId;
 using weftline_core::RawEvent;
 using weftline_host::OutputEvents;
 
-constexpr uint16_t FINE_KNOB = 23;
+const uint16_t FINE_KNOB = zorbel::control_named("knob.fine").value().value;
 constexpr clap_id FINE_ID = 7;  // row 6
 
 class EditorToHostTest : public InProcessTest {

@@ -13,7 +13,7 @@ using weftline_host::HostWindow;
 using weftline_host::MainLoop;
 using weftline_host::OutputEvents;
 
-constexpr uint16_t FINE_KNOB = 23;
+const uint16_t FINE_KNOB = zorbel::control_named("knob.fine").value().value;
 constexpr clap_id FINE_ID = 7;  // row 6, the knob's parameter
 
 // Who has the keyboard focus: before the click, and afterwards, when the focus moves away.

@@ -14,7 +14,7 @@ namespace {
 using weftline_host::MainLoop;
 
 constexpr uint16_t PROGRAM_FIELD = 70;
-constexpr uint16_t FINE_KNOB = 23;
+const uint16_t FINE_KNOB = zorbel::control_named("knob.fine").value().value;
 constexpr clap_id FINE_ID = 7;  // row 6, the knob's parameter
 
 // X key symbols

@@ -8,7 +8,7 @@ namespace {
 
 using weftline_host::MainLoop;
 
-constexpr uint16_t FINE_KNOB = 23;
+const uint16_t FINE_KNOB = zorbel::control_named("knob.fine").value().value;
 constexpr clap_id FINE_ID = 7;  // row 6, the knob's parameter
 
 TEST_F(EditorWindowTest, AKnobDraggedWithThePointerReachesTheHostAsAGesture) {

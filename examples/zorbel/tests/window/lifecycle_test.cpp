@@ -2,6 +2,9 @@
 // how instances stay apart.
 #include <dirent.h>
 
+#include <chrono>
+#include <thread>
+
 #include "snapshot_state.hpp"
 #include "window_fixture.hpp"
 #include "zorbel/faceplate.hpp"
@@ -54,7 +57,12 @@ TEST_F(EditorWindowTest, DestroyRemovesTheWindowStopsTheTimerAndUnregistersTheDe
       EXPECT_FALSE(window->geometry(editor_of(*window))->mapped);
     }
     gui->destroy(plugin->clap());
-    window->sync();
+    // The editor's own connection closes with the window; the server tidies up after a closed
+    // client in its own time, so the parent sees the child go within a moment, not at once.
+    const auto gone_by = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (!window->children().empty() && std::chrono::steady_clock::now() < gone_by) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     EXPECT_TRUE(window->children().empty()) << (hide_first ? "hidden first" : "shown");
     EXPECT_TRUE(host.timers.empty());
     EXPECT_TRUE(host.fds.empty());
@@ -261,7 +269,7 @@ TEST_F(EditorWindowTest, InputArrivesWhenTheHostNeverCallsBackForTheDescriptor) 
   };
   tick_for(50);
   const int flushes_before = host.flush_requests;
-  const auto& knob = zorbel::CONTROLS[23].rect;  // the Fine knob
+  const auto& knob = zorbel::CONTROLS[zorbel::control_named("knob.fine").value().value].rect;
   const auto x = int32_t(knob.x + knob.w / 2), y = int32_t(knob.y + knob.h / 2);
   window->move_pointer(x, y);
   window->button(1, true);
