@@ -64,7 +64,7 @@ TEST(Link, QueueHoldsExactlyItsCapacityThenMarksOverflow) {
 TEST(Link, EventsArriveInOrderUnchanged) {
   Bridge b = bridge_with_frame(defaults(), 8, 0);
   const std::vector<EngineEvent> sent{ParamValue{3, 0.5f}, GestureBegin{4}, GestureEnd{4},
-                                      ShowPage{2, 5}, PresetLoaded{}};
+                                      ParamValue{5, -1.0f}};
   for (const auto& e : sent) b.ui.send(e);
   std::vector<EngineEvent> got;
   EngineEvent e;

@@ -14,7 +14,6 @@
 namespace weftline_clap {
 namespace {
 
-constexpr uint32_t QUEUE_CAPACITY = 1024;
 constexpr uint32_t TELEMETRY_FRAME_WORDS = 0;
 
 // The faceplate of a product without an editor: no controls, no pages.
@@ -193,7 +192,8 @@ bool Instance::init() {
   defaults.reserve(table().size());
   for (const auto& spec : table()) defaults.push_back(spec.default_value);
   auto [ui_end, engine_end] =
-      weftline_bridge::bridge_with_frame(defaults, QUEUE_CAPACITY, TELEMETRY_FRAME_WORDS);
+      weftline_bridge::bridge_with_frame(defaults, weftline_bridge::LINK_CAPACITY,
+                                         TELEMETRY_FRAME_WORDS);
   auto link = std::make_unique<weftline_bridge::UiLink>(std::move(ui_end));
   weftline::EditorState editor =
       ui.state ? ui.state(std::move(link))

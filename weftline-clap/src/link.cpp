@@ -104,10 +104,7 @@ void Link::apply(const EngineEvent& event, std::span<const ParamSpec> table,
     gesture_open_[end->index] = 0;
     if (const auto id = host_id(table, end->index))
       push_gesture(out, CLAP_EVENT_PARAM_GESTURE_END, *id);
-  } else if (const auto* page = std::get_if<weftline_bridge::ShowPage>(&event)) {
-    if (page->group < PAGE_SLOTS) page_slots_[page->group] = page->page;
   }
-  // PresetLoaded needs nothing on this side.
 }
 
 void Link::close_gestures(std::span<const ParamSpec> table,

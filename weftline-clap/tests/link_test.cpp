@@ -20,8 +20,6 @@ using weftline_bridge::EngineEvent;
 using weftline_bridge::GestureBegin;
 using weftline_bridge::GestureEnd;
 using weftline_bridge::ParamValue;
-using weftline_bridge::PresetLoaded;
-using weftline_bridge::ShowPage;
 using weftline_model::ParamSpec;
 
 constexpr uint32_t ROWS = 117;
@@ -254,24 +252,6 @@ TEST_F(LinkTest, LoadThenSendKeepsTheNewestValueWithoutHostValueEvents) {
   EXPECT_EQ(out.trace(), "e2") << "loaded values reach the host by rescan; the gesture is closed";
 }
 
-TEST_F(LinkTest, ShowPageFillsSlotsZeroToSevenOnly) {
-  ui().send(ShowPage{3, 2});
-  ui().send(ShowPage{7, 11});
-  ui().send(ShowPage{9, 4});
-  ui().send(ShowPage{8, 4});
-  ui().send(PresetLoaded{});
-  drain();
-  for (std::size_t g = 0; g < PAGE_SLOTS; ++g) {
-    const std::optional<uint16_t> want = g == 3   ? std::optional<uint16_t>(2)
-                                         : g == 7 ? std::optional<uint16_t>(11)
-                                                  : std::nullopt;
-    EXPECT_EQ(link.page(g), want) << "group " << g;
-  }
-  EXPECT_EQ(link.page(9), std::nullopt);
-  EXPECT_TRUE(out.events.empty());
-  EXPECT_TRUE(engine.calls.empty());
-}
-
 TEST_F(LinkTest, InactiveFlushSkipsTheEngineAndNullOutputDropsEvents) {
   ui().send(ParamValue{0, 0.7f});
   link.ui_to_host(table, &out.queue, nullptr);
@@ -315,7 +295,7 @@ TEST_F(LinkTest, AudioSidePathsAllocateNothing) {
   drain();  // load path
   ui().send(ParamValue{2, 0.1f});
   ui().send(GestureBegin{2});
-  ui().send(ShowPage{1, 1});
+  ui().send(GestureEnd{2});
   drain();  // plain events
   link.publish_host(4, 0.9f);
   link.write_telemetry(engine, channels, 2);

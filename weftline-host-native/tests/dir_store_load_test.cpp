@@ -47,7 +47,7 @@ class DirStoreLoadTest : public ::testing::Test {
 
   static weftline_bridge::Bridge make_bridge() {
     const std::array<float, 1> defaults = {SPECS[0].default_value};
-    return weftline_bridge::bridge_with_frame(defaults, 1024, 0);
+    return weftline_bridge::bridge_with_frame(defaults, weftline_bridge::LINK_CAPACITY, 0);
   }
 
   fs::path root;

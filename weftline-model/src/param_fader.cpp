@@ -154,7 +154,7 @@ Status ParamSelector::attach(const weftline_core::Control& control,
   if ((*spec)->kind.tag != ParamKind::Tag::Choice) {
     return error(
         fill("uses ParamSelector on param \"{}\", which is not stepped. Make it "
-             "ParamSpec::stepped(..), or use a fader for a continuous param",
+             "ParamSpec::choice(..), or use a fader for a continuous param",
              (*spec)->name));
   }
   const std::size_t labels = (*spec)->kind.labels.size();

@@ -163,8 +163,7 @@ TEST(BindingAttach, NamesWhatDoesNotFit) {
        "binding"},
       {[] { return std::make_unique<ParamSelector>(CUTOFF); }, SELECTOR,
        "uses ParamSelector on param \"Cutoff\", which is not stepped. Make it "
-       "ParamSpec::stepped(..), "
-       "or use a fader for a continuous param"},
+       "ParamSpec::choice(..), or use a fader for a continuous param"},
       {[] { return std::make_unique<ParamSelector>(MODE); }, TOGGLE_3,
        "is a toggle with skin \"toggle_3way\" of 3 frames, but param \"Mode\" has 5 positions. "
        "Give "

@@ -15,7 +15,6 @@ namespace {
 using weftline_bridge::GestureBegin;
 using weftline_bridge::GestureEnd;
 using weftline_bridge::ParamValue;
-using weftline_bridge::ShowPage;
 using weftline_core::ControlId;
 using weftline_model::EditSource;
 using weftline_model::ModelEvent;
@@ -56,9 +55,6 @@ EditorState::EditorState(const weftline_core::Layout& layout,
   for (std::size_t c = 0; c < layout.controls.size(); ++c) {
     const ControlId id{static_cast<uint16_t>(c)};
     for (uint32_t param : controller_.binding(id).params()) controls_of_param_[param].push_back(id);
-  }
-  for (std::size_t g = 0; g < layout.groups.size(); ++g) {
-    link_->send(ShowPage{static_cast<uint16_t>(g), 0});
   }
   engine_position_ = model_.log().end();
 }
@@ -171,7 +167,6 @@ void EditorState::show_page(uint16_t group, uint16_t page) {
   if (pages_[group] == page) return;
   pages_[group] = page;
   pages_changed_ = true;
-  link_->send(ShowPage{group, page});
 }
 
 std::optional<std::string> EditorState::describe(ControlId control) const {

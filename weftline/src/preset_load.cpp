@@ -58,7 +58,6 @@ void EditorState::load_preset(const Preset& preset) {
   session_.comment = preset.comment;
   const std::vector<float> values = preset.values_for(model_.specs());
   flush_engine();
-  link_->send(weftline_bridge::PresetLoaded{});
   refresh_all_ = true;
   session_.loading = true;
   edit([&](weftline_model::Edit& e) {

@@ -53,7 +53,7 @@ class DropdownTest : public ::testing::Test {
     }
     std::vector<float> defaults;
     for (const auto& spec : SPECS) defaults.push_back(spec.default_value);
-    auto bridge = weftline_bridge::bridge_with_frame(defaults, 1024, 0);
+    auto bridge = weftline_bridge::bridge_with_frame(defaults, weftline_bridge::LINK_CAPACITY, 0);
     state = std::make_unique<EditorState>(
         LAYOUT, SPECS, std::move(b),
         std::make_unique<weftline_bridge::UiLink>(std::move(bridge.ui)));

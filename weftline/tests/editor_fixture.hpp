@@ -82,7 +82,7 @@ struct Linked {
 inline Linked link() {
   std::vector<float> defaults;
   for (const auto& spec : SPECS) defaults.push_back(spec.default_value);
-  auto bridge = weftline_bridge::bridge_with_frame(defaults, 1024, 0);
+  auto bridge = weftline_bridge::bridge_with_frame(defaults, weftline_bridge::LINK_CAPACITY, 0);
   return {std::move(bridge.engine), std::make_unique<weftline_bridge::UiLink>(std::move(bridge.ui))};
 }
 

@@ -16,7 +16,6 @@ using weftline_bridge::EngineEvent;
 using weftline_bridge::GestureBegin;
 using weftline_bridge::GestureEnd;
 using weftline_bridge::ParamValue;
-using weftline_bridge::ShowPage;
 using Events = std::vector<EngineEvent>;
 
 class EditorTest : public ::testing::Test {
@@ -38,10 +37,10 @@ class EditorTest : public ::testing::Test {
   EditorState state;
 };
 
-TEST(EditorConstruction, AnnouncesPageZeroOfEveryGroup) {
+TEST(EditorConstruction, StartsOnPageZeroOfEveryGroupAndSendsNothing) {
   Linked linked = link();
   EditorState state(LAYOUT, SPECS, bindings(), std::move(linked.ui));
-  EXPECT_EQ(drain(linked.engine), (Events{ShowPage{0, 0}, ShowPage{1, 0}}));
+  EXPECT_TRUE(drain(linked.engine).empty());
   EXPECT_EQ(state.pages().size(), 2u);
   EXPECT_FALSE(state.needs_host_flush());
   EXPECT_EQ(state.controls_of(0).size(), 2u);  // the level knob, then the knob showing both
@@ -151,12 +150,10 @@ TEST_F(EditorTest, UndoAndRedoTravelThroughTheLink) {
   EXPECT_TRUE(drain(linked.engine).empty());
 }
 
-TEST_F(EditorTest, ShowPageSendsOnlyChanges) {
+TEST_F(EditorTest, ShowPageMarksOnlyChanges) {
   state.show_page(0, 2);
-  EXPECT_EQ(drain(linked.engine), (Events{ShowPage{0, 2}}));
   EXPECT_TRUE(state.take_pages_changed());
   state.show_page(0, 2);
-  EXPECT_TRUE(drain(linked.engine).empty());
   EXPECT_FALSE(state.take_pages_changed());
   EXPECT_EQ(state.pages()[0], 2);
   EXPECT_DEATH(state.show_page(1, 2), "page group mod has no page 2");

@@ -95,7 +95,7 @@ struct Editor {
  private:
   weftline_bridge::EngineEnd make() {
     const std::vector<float> defaults = {SPECS[0].default_value};
-    auto bridge = weftline_bridge::bridge_with_frame(defaults, 1024, 0);
+    auto bridge = weftline_bridge::bridge_with_frame(defaults, weftline_bridge::LINK_CAPACITY, 0);
     std::vector<std::unique_ptr<weftline_model::Binding>> bindings;
     for (std::size_t i = 0; i < CONTROLS.size(); ++i) {
       bindings.push_back(std::make_unique<weftline_model::Unbound>());

@@ -11,7 +11,6 @@ using namespace preset_fixture;
 using weftline::Place;
 using weftline::PresetPath;
 using weftline_bridge::ParamValue;
-using weftline_bridge::PresetLoaded;
 using weftline_model::Preset;
 
 const std::vector<float> DEFAULTS = {0.5f, 0.0f, 0.0f, 1.0f};
@@ -35,7 +34,6 @@ TEST_F(PresetTest, LoadResetsEverythingThenAppliesThePresetAsOneUndoStep) {
   EXPECT_EQ(values(), (std::vector<float>{0.5f, 0.0f, 0.0f, 3.0f}));
   const auto events = drain(linked.engine);
   ASSERT_FALSE(events.empty());
-  EXPECT_EQ(events.front(), weftline_bridge::EngineEvent{PresetLoaded{}});
   for (const auto& expected : {ParamValue{0, 0.5f}, ParamValue{2, 0.0f}, ParamValue{3, 3.0f}}) {
     EXPECT_NE(std::find(events.begin(), events.end(), weftline_bridge::EngineEvent{expected}),
               events.end());

@@ -25,7 +25,7 @@ using Tag = weftline_core::ControlKind::Tag;
 weftline::EditorState headless_state(std::span<const float> values) {
   std::vector<float> defaults;
   for (const auto& spec : PARAMS) defaults.push_back(spec.default_value);
-  auto bridge = weftline_bridge::bridge_with_frame(defaults, 1024, 0);
+  auto bridge = weftline_bridge::bridge_with_frame(defaults, weftline_bridge::LINK_CAPACITY, 0);
   weftline::EditorState editor =
       state(std::make_unique<weftline_bridge::UiLink>(std::move(bridge.ui)));
   weftline_model::HostState loaded;

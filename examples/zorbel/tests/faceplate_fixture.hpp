@@ -22,7 +22,7 @@ inline std::unique_ptr<weftline_bridge::UiLink> ui_link(
     std::optional<weftline_bridge::EngineEnd>& engine) {
   std::vector<float> defaults;
   for (const auto& spec : zorbel::PARAMS) defaults.push_back(spec.default_value);
-  auto bridge = weftline_bridge::bridge_with_frame(defaults, 1024, 0);
+  auto bridge = weftline_bridge::bridge_with_frame(defaults, weftline_bridge::LINK_CAPACITY, 0);
   engine.emplace(std::move(bridge.engine));
   return std::make_unique<weftline_bridge::UiLink>(std::move(bridge.ui));
 }

@@ -15,32 +15,15 @@ using weftline_model::ParamKind;
 using weftline_model::ParamSpec;
 using weftline_model::Taper;
 
-TEST(ParamsTable, IdsAreRowPlusOne) {
-  std::set<uint32_t> ids;
-  for (uint32_t r = 0; r < PARAM_COUNT; ++r) {
-    ASSERT_TRUE(PARAMS[r].id().has_value()) << r;
-    EXPECT_EQ(*PARAMS[r].id(), r + 1) << PARAMS[r].name;
-    ids.insert(*PARAMS[r].id());
-  }
-  EXPECT_EQ(ids.size(), PARAM_COUNT);
-  EXPECT_EQ(ids.count(0), 0u);
-  EXPECT_EQ(ids.count(118), 0u);
-}
-
+// Ids, ranges, defaults and label counts are proven when the table is compiled; these are not.
 TEST(ParamsTable, RowsAreWellFormed) {
   std::set<std::string_view> names;
   for (const ParamSpec& s : PARAMS) {
     names.insert(s.name);
-    EXPECT_LE(s.min, s.default_value) << s.name;
-    EXPECT_LE(s.default_value, s.max) << s.name;
     EXPECT_EQ(s.clamp(s.default_value), s.default_value) << s.name;
     EXPECT_EQ(s.to_display == nullptr, s.from_display == nullptr) << s.name;
-    if (s.kind.tag == ParamKind::Tag::Choice) {
-      EXPECT_EQ(s.min, 0.0f) << s.name;
-      EXPECT_EQ(s.max + 1.0f, static_cast<float>(s.labels().size())) << s.name;
-    }
     if (s.kind.tag == ParamKind::Tag::Toggle) {
-      EXPECT_EQ(s.labels().size(), 2u) << s.name;
+      EXPECT_EQ(s.labels().size(), 2u) << s.name;  // the table may leave a toggle's labels out
     }
   }
   EXPECT_EQ(names.size(), PARAM_COUNT) << "names must be unique";

@@ -23,17 +23,8 @@ struct GestureEnd {
   uint32_t index;
   bool operator==(const GestureEnd&) const = default;
 };
-struct ShowPage {
-  uint16_t group;
-  uint16_t page;
-  bool operator==(const ShowPage&) const = default;
-};
-struct PresetLoaded {
-  bool operator==(const PresetLoaded&) const = default;
-};
-
-// Variant order is the message tag: 0 ParamValue .. 4 PresetLoaded.
-using EngineEvent = std::variant<ParamValue, GestureBegin, GestureEnd, ShowPage, PresetLoaded>;
+// Variant order is the message tag: 0 ParamValue, 1 GestureBegin, 2 GestureEnd.
+using EngineEvent = std::variant<ParamValue, GestureBegin, GestureEnd>;
 static_assert(sizeof(EngineEvent) <= 16);
 static_assert(std::is_trivially_copyable_v<EngineEvent>);
 

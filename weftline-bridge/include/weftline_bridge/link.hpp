@@ -14,7 +14,7 @@
 
 namespace weftline_bridge {
 
-// The queue size the plug-in uses.
+// The size of the queue from the editor to the audio thread.
 inline constexpr std::size_t LINK_CAPACITY = 1024;
 
 struct LinkBlock;  // shared by both ends; every field is atomic

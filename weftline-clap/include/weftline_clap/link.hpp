@@ -16,8 +16,6 @@
 
 namespace weftline_clap {
 
-inline constexpr std::size_t PAGE_SLOTS = 8;
-
 // Lives in the main thread while inactive and in the processor while active; moved, never shared.
 class Link {
  public:
@@ -40,9 +38,6 @@ class Link {
     engine_end_.telemetry().write_block(engine, channels, count);
   }
 
-  std::optional<uint16_t> page(std::size_t group) const noexcept {
-    return group < PAGE_SLOTS ? page_slots_[group] : std::nullopt;
-  }
   bool gesture_open(uint32_t row) const noexcept {
     return row < gesture_open_.size() && gesture_open_[row] != 0;
   }
@@ -58,7 +53,6 @@ class Link {
   void close_gestures(std::span<const weftline_model::ParamSpec> table,
                       const clap_output_events_t* out) noexcept;
 
-  std::array<std::optional<uint16_t>, PAGE_SLOTS> page_slots_{};
   weftline_bridge::EngineEnd engine_end_;
   std::vector<uint8_t> gesture_open_;  // one flag per row
 };

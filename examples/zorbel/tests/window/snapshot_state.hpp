@@ -14,7 +14,7 @@
 inline weftline::EditorState zorbel_editor_state() {
   std::vector<float> defaults;
   for (const auto& spec : zorbel::UI.params) defaults.push_back(spec.default_value);
-  auto [ui_end, engine_end] = weftline_bridge::bridge_with_frame(defaults, 1024, 0);
+  auto [ui_end, engine_end] = weftline_bridge::bridge_with_frame(defaults, weftline_bridge::LINK_CAPACITY, 0);
   return zorbel::UI.state(std::make_unique<weftline_bridge::UiLink>(std::move(ui_end)));
 }
 
