@@ -1,8 +1,9 @@
 // The render state of an open editor window and the handler of the shell's callbacks.
 #include "inner.hpp"
 
-#include <cstdio>
-#include <cstdlib>
+#include "weftline_core/defect.hpp"
+#include "weftline_model/message.hpp"
+
 
 
 namespace weftline_host_native {
@@ -26,8 +27,8 @@ std::string Inner::apply_scale(double scale) {
   const auto [width, height] = view->canvas_size();
   if (width <= 0 || height <= 0) {
     // A faceplate without pixels is a defect of the product's tables, not of the host.
-    std::fprintf(stderr, "non-empty editor\n");
-    std::abort();
+    weftline_core::defect(weftline_model::fill(
+        "the editor's canvas is {} x {} pixels; give the faceplate a size", width, height));
   }
   pixmap = weftline_core::Pixmap(width, height);
   if (std::string error = presenter.resize(uint32_t(width), uint32_t(height)); !error.empty()) {

@@ -4,8 +4,9 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
+
+#include "weftline_core/defect.hpp"
+#include "weftline_model/message.hpp"
 
 namespace weftline_model {
 
@@ -15,9 +16,8 @@ namespace {
 // is a defect in the program, not something a user or host can cause: stop loudly.
 void require_param(const Model& model, uint32_t param) {
   if (param < model.param_count()) return;
-  std::fprintf(stderr, "parameter index %u is outside the table of %zu parameters\n", param,
-               model.param_count());
-  std::abort();
+  weftline_core::defect(fill("parameter index {} is outside the table of {} parameters", param,
+                             model.param_count()));
 }
 
 bool same_bits(float a, float b) noexcept {

@@ -4,8 +4,9 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
+
+#include "weftline_core/defect.hpp"
+#include "weftline_model/message.hpp"
 #include <limits>
 
 #include "number_text.hpp"
@@ -29,12 +30,9 @@ void require_valid_range(const ParamSpec& spec) noexcept {
   std::array<char, 32> hi_text;
   const std::string_view lo = shortest(spec.min, lo_text);
   const std::string_view hi = shortest(spec.max, hi_text);
-  std::fprintf(stderr,
-               "param \"%.*s\": invalid range min %.*s, max %.*s. Give it finite bounds with "
-               "min <= max\n",
-               static_cast<int>(spec.name.size()), spec.name.data(), static_cast<int>(lo.size()),
-               lo.data(), static_cast<int>(hi.size()), hi.data());
-  std::abort();
+  weftline_core::defect(
+      fill("param \"{}\": invalid range min {}, max {}. Give it finite bounds with min <= max",
+           spec.name, lo, hi));
 }
 
 // fmin/fmax ignore a NaN operand, so a NaN position ends up at 0.

@@ -5,9 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include "weftline_core/defect.hpp"
 
 namespace weftline_text {
 
@@ -36,8 +37,8 @@ const char* error_text(FT_Error error) noexcept {
 }
 
 [[noreturn]] void unparsable(uint32_t id, FT_Error error) {
-  std::fprintf(stderr, "embedded font %u won't parse: %s\n", id, error_text(error));
-  std::abort();
+  weftline_core::defect(std::string("embedded font ") + std::to_string(id) +
+                        " won't parse: " + error_text(error));
 }
 
 }  // namespace

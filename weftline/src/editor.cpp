@@ -4,9 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
+#include "weftline_core/defect.hpp"
 #include "weftline_model/message.hpp"
 
 namespace weftline {
@@ -16,14 +15,9 @@ using weftline_bridge::GestureBegin;
 using weftline_bridge::GestureEnd;
 using weftline_bridge::ParamValue;
 using weftline_core::ControlId;
+using weftline_core::defect;
 using weftline_model::EditSource;
 using weftline_model::ModelEvent;
-
-// The product's static tables are wrong: no user or host can cause this, so stop loudly.
-[[noreturn]] void defect(const std::string& message) {
-  std::fprintf(stderr, "%s\n", message.c_str());
-  std::abort();
-}
 
 }  // namespace
 
