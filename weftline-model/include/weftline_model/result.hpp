@@ -16,7 +16,7 @@ struct Error {
 inline Error error(std::string message) { return Error{std::move(message)}; }
 
 // Success, or an error text.
-class Status {
+class [[nodiscard]] Status {
  public:
   Status() = default;
   Status(Error e) : error_(std::move(e.message)), failed_(true) {}  // NOLINT: implicit on purpose
@@ -38,7 +38,7 @@ class Status {
 
 // A value, or an error text.
 template <class T>
-class Result {
+class [[nodiscard]] Result {
  public:
   Result(T value) : v_(std::in_place_index<0>, std::move(value)) {}  // NOLINT: implicit on purpose
   Result(Error e) : v_(std::in_place_index<1>, std::move(e)) {}      // NOLINT: implicit on purpose
