@@ -26,7 +26,7 @@ const std::array<weftline_model::ParamSpec, 4> TABLE = {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const auto ids = std::get<weftline_clap::ParamIds>(weftline_clap::ParamIds::build(TABLE));
+  static const auto ids = weftline_clap::ParamIds::build(TABLE).value();
   const auto result = weftline_clap::decode({data, size}, ids);
   const auto* state = std::get_if<weftline_clap::DecodedState>(&result);
   if (!state) return 0;

@@ -175,17 +175,17 @@ bool Instance::init() {
   // Looked up here: the audio thread tells the host of a new tail without asking for it.
   host_tail_ = host_extension<clap_host_tail_t>(host_, CLAP_EXT_TAIL);
   auto ids = ParamIds::build(table());
-  if (auto* error = std::get_if<std::string>(&ids)) {
-    report_stderr(product_.id, *error);
+  if (!ids) {
+    report_stderr(product_.id, ids.error());
     report(CLAP_LOG_ERROR, "invalid parameter table (details on stderr)");
     return false;
   }
-  if (auto fault = remote_pages_fault(product_.remote_pages, table(), std::get<ParamIds>(ids))) {
+  if (auto fault = remote_pages_fault(product_.remote_pages, table(), *ids)) {
     report_stderr(product_.id, *fault);
     report(CLAP_LOG_ERROR, "invalid remote control pages (details on stderr)");
     return false;
   }
-  shared_ = std::make_unique<Shared>(std::get<ParamIds>(std::move(ids)));
+  shared_ = std::make_unique<Shared>(std::move(ids).value());
 
   const PluginUi& ui = *product_.ui;
   std::vector<float> defaults;

@@ -8,15 +8,15 @@
 
 namespace weftline_clap {
 
-std::variant<ParamIds, std::string> ParamIds::build(ParamTable table) {
+weftline_model::Result<ParamIds> ParamIds::build(ParamTable table) {
   ParamIds ids;
   ids.pairs_.reserve(table.size());
   for (uint32_t row = 0; row < table.size(); ++row) {
     const auto id = table[row].id();
     if (!id) {
-      return "param " + std::to_string(row) + " (\"" + std::string(table[row].name) +
+      return weftline_model::error("param " + std::to_string(row) + " (\"" + std::string(table[row].name) +
              "\") has no id. Give every ParamSpec a stable `.id(n)`; hosts save automation and "
-             "projects against it";
+             "projects against it");
     }
     ids.pairs_.emplace_back(*id, row);
   }
@@ -24,9 +24,9 @@ std::variant<ParamIds, std::string> ParamIds::build(ParamTable table) {
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   for (std::size_t i = 1; i < ids.pairs_.size(); ++i) {
     if (ids.pairs_[i].first == ids.pairs_[i - 1].first) {
-      return "params \"" + std::string(table[ids.pairs_[i - 1].second].name) + "\" and \"" +
+      return weftline_model::error("params \"" + std::string(table[ids.pairs_[i - 1].second].name) + "\" and \"" +
              std::string(table[ids.pairs_[i].second].name) + "\" share id " +
-             std::to_string(ids.pairs_[i].first) + ". Param ids must be unique";
+             std::to_string(ids.pairs_[i].first) + ". Param ids must be unique");
     }
   }
   return ids;

@@ -17,8 +17,8 @@ TEST(ParamIds, LooksUpRowsByIdInAnyTableOrder) {
                                           ParamSpec::continuous("B", 0, 1, 0).id(2),
                                           ParamSpec::continuous("C", 0, 1, 0).id(17)};
   auto built = weftline_clap::ParamIds::build(table);
-  ASSERT_TRUE(std::holds_alternative<weftline_clap::ParamIds>(built));
-  const auto& ids = std::get<weftline_clap::ParamIds>(built);
+  ASSERT_TRUE(built.ok()) << built.error();
+  const auto& ids = built.value();
   EXPECT_EQ(ids.index(30), 0u);
   EXPECT_EQ(ids.index(2), 1u);
   EXPECT_EQ(ids.index(17), 2u);
@@ -31,13 +31,13 @@ TEST(ParamIds, RefusesMissingAndSharedIds) {
   const std::array<ParamSpec, 3> missing = {ParamSpec::continuous("A", 0, 1, 0).id(1),
                                             ParamSpec::continuous("Drive", 0, 1, 0),
                                             ParamSpec::continuous("C", 0, 1, 0).id(3)};
-  EXPECT_EQ(std::get<std::string>(weftline_clap::ParamIds::build(missing)),
+  EXPECT_EQ(weftline_clap::ParamIds::build(missing).error(),
             "param 1 (\"Drive\") has no id. Give every ParamSpec a stable `.id(n)`; hosts save "
             "automation and projects against it");
   const std::array<ParamSpec, 3> shared = {ParamSpec::continuous("A", 0, 1, 0).id(5),
                                            ParamSpec::continuous("B", 0, 1, 0).id(1),
                                            ParamSpec::continuous("C", 0, 1, 0).id(5)};
-  EXPECT_EQ(std::get<std::string>(weftline_clap::ParamIds::build(shared)),
+  EXPECT_EQ(weftline_clap::ParamIds::build(shared).error(),
             "params \"A\" and \"C\" share id 5. Param ids must be unique");
 }
 

@@ -17,7 +17,7 @@ struct Case {
 
 TEST(RemotePages, FaultsNameThePage) {
   const auto ids =
-      std::get<weftline_clap::ParamIds>(weftline_clap::ParamIds::build(test_product::TABLE));
+      weftline_clap::ParamIds::build(test_product::TABLE).value();
   const Case cases[] = {
       {"good pages, empty slots",
        {{"S", "A", 1, {1, 2, 10, NONE, NONE, NONE, NONE, NONE}},

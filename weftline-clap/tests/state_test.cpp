@@ -18,7 +18,7 @@ using Bytes = std::vector<uint8_t>;
 
 const weftline_clap::ParamIds& ids() {
   static const auto built = weftline_clap::ParamIds::build(test_product::TABLE);
-  return std::get<weftline_clap::ParamIds>(built);
+  return built.value();
 }
 
 void u32(Bytes& b, uint32_t v) {

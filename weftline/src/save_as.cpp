@@ -53,11 +53,11 @@ Rect SaveAs::folder_field() const {
 Reply SaveAs::save(EditorState& state) {
   if (!on_save_) return Reply::close();
   Outcome outcome = on_save_(name_.text(), *folder_, state);
-  if (auto* message = std::get_if<std::string>(&outcome)) {
-    error_ = std::move(*message);
+  if (!outcome) {
+    error_ = outcome.error();
     return Reply::redraw();
   }
-  return std::move(std::get<Reply>(outcome));
+  return std::move(outcome).value();
 }
 
 std::unique_ptr<Panel> SaveAs::folder_list() const {

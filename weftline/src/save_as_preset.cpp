@@ -12,6 +12,7 @@ namespace weftline {
 namespace {
 
 using weftline_core::Rect;
+using weftline_model::error;
 using weftline_model::fill;
 
 Rect centred(const Rect& anchor, float w, float h) {
@@ -56,9 +57,9 @@ PanelPtr save_as_dialog(const EditorState& state, const Rect& anchor, float area
   auto on_save = [rect](const std::string& typed, const std::optional<std::string>& in,
                         EditorState& editor) -> SaveAs::Outcome {
     const Result<std::string> name = valid_name(typed);
-    if (!name) return name.error();
+    if (!name) return error(name.error());
     const std::optional<PresetSetup> store = editor.preset_setup();
-    if (!store) return std::string("no presets");
+    if (!store) return error("no presets");
     if (store->store.exists(PresetPath::of(in, *name))) {
       auto confirm = std::make_unique<Confirm>(
           centred(rect, REPLACE_WIDTH, REPLACE_HEIGHT), fill("Replace \u201c{}\u201d?", *name),
@@ -67,7 +68,7 @@ PanelPtr save_as_dialog(const EditorState& state, const Rect& anchor, float area
     }
     const Status saved =
         editor.write_user_preset(*name, in ? std::optional<std::string_view>(*in) : std::nullopt);
-    if (!saved) return saved.error();
+    if (!saved) return error(saved.error());
     editor.flash_preset(fill("Saved \u201c{}\u201d", *name));
     return Reply::close();
   };

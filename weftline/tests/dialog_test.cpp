@@ -86,7 +86,7 @@ class SaveAsTest : public DialogTest {
                          EditorState&) -> SaveAs::Outcome {
                     saves.emplace_back(name, f);
                     if (name.find_first_not_of(' ') == std::string::npos) {
-                      return std::string("A preset needs a name");
+                      return weftline_model::error("A preset needs a name");
                     }
                     return Reply::close();
                   });

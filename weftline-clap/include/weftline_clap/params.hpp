@@ -11,6 +11,7 @@
 
 #include "weftline_clap/abi.hpp"
 #include "weftline_model/param.hpp"
+#include "weftline_model/result.hpp"
 
 namespace weftline_clap {
 
@@ -20,7 +21,7 @@ using ParamTable = std::span<const weftline_model::ParamSpec>;
 class ParamIds {
  public:
   // The table's ids, or the message naming the offending rows.
-  static std::variant<ParamIds, std::string> build(ParamTable table);
+  static weftline_model::Result<ParamIds> build(ParamTable table);
 
   std::optional<uint32_t> index(clap_id id) const noexcept;
   std::size_t size() const noexcept { return pairs_.size(); }

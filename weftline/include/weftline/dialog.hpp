@@ -12,6 +12,7 @@
 
 #include "weftline/panel.hpp"
 #include "weftline/textfield.hpp"
+#include "weftline_model/result.hpp"
 #include "weftline_text/ui_text.hpp"
 
 namespace weftline {
@@ -58,7 +59,7 @@ class Confirm final : public Panel {
 class SaveAs final : public Panel {
  public:
   // What saving answers: the reply that ends the dialog, or a message to show in it.
-  using Outcome = std::variant<Reply, std::string>;
+  using Outcome = weftline_model::Result<Reply>;
   using OnSave = std::function<Outcome(
       const std::string& name, const std::optional<std::string>& folder, EditorState& state)>;
   // The chosen folder, shared with the folder list that sets it; empty for the top level.
