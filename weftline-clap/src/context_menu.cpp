@@ -91,13 +91,13 @@ bool host_offers_menus(const clap_host_t* host) {
 
 void show_requested_menu(Instance& self) {
   MainThread& main = self.main();
-  std::optional<weftline::EditorState::MenuRequest> request;
+  std::optional<weftline::HostUi::MenuRequest> request;
   {
     // Looked at first: a write at every tick would count as a change for the editor's next tick.
-    if (auto state = main.editor.read(); !state || !state->menu_requested()) return;
+    if (auto state = main.editor.read(); !state || !state->host_ui().menu_requested()) return;
     auto state = main.editor.write();
     if (!state) return;
-    request = state->take_menu_request();
+    request = state->host_ui().take_menu_request();
   }
   const auto* menu = host_menu(main.host);
   const auto id = request ? self.table()[request->param].id() : std::nullopt;

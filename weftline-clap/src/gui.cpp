@@ -154,7 +154,7 @@ bool set_parent(const clap_plugin_t* plugin, const clap_window_t* window) {
     if (auto state = main.editor.write()) {
       state->set_preset_io(
           std::make_shared<native::NativePresetIo>(static_cast<uint32_t>(window->x11)));
-      state->set_host_menus(host_offers_menus(main.host));
+      state->host_ui().set_menus_offered(host_offers_menus(main.host));
     }
     if (!main.timer) {
       const auto* timers =
@@ -217,7 +217,7 @@ void MainThread::close_editor(const Shared& shared) {
   if (auto state = editor.write()) {
     state->close_view();
     state->set_preset_io(nullptr);
-    state->set_host_menus(false);
+    state->host_ui().set_menus_offered(false);
   }
   request_flush_if_wanted(shared);
 }

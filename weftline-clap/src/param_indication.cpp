@@ -23,9 +23,9 @@ void change(const clap_plugin_t* plugin, clap_id id, Change&& body) {
     if (!row) return false;
     auto state = self.main().editor.write();
     if (!state) return false;
-    weftline::Indication indication = state->indication(*row);
+    weftline::Indication indication = state->host_ui().indication(*row);
     body(indication);
-    state->set_indication(*row, indication);
+    state->host_ui().set_indication(*row, indication);
     return true;
   });
 }

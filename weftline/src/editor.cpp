@@ -11,13 +11,8 @@
 namespace weftline {
 namespace {
 
-using weftline_bridge::GestureBegin;
-using weftline_bridge::GestureEnd;
-using weftline_bridge::ParamValue;
 using weftline_core::ControlId;
 using weftline_core::defect;
-using weftline_model::EditSource;
-using weftline_model::ModelEvent;
 
 }  // namespace
 
@@ -26,12 +21,12 @@ EditorState::EditorState(const weftline_core::Layout& layout,
                          std::vector<std::unique_ptr<weftline_model::Binding>> bindings,
                          std::unique_ptr<weftline_bridge::EngineLink> link)
     : live_(layout),
-      model_(specs),
+      params_(specs, std::move(link)),
+      host_ui_(static_cast<uint32_t>(specs.size())),
       controller_(std::move(bindings)),
       controls_of_param_(specs.size()),
       pages_(layout.groups.size(), 0),
-      layout_(&layout),
-      link_(std::move(link)) {
+      layout_(&layout) {
   if (controller_.size() != layout.controls.size()) defect("one binding per control is required");
   if (layout.groups.size() > UINT16_MAX + std::size_t{1}) defect("page groups fit u16");
   if (layout.controls.size() > UINT16_MAX + std::size_t{1}) defect("controls fit u16");
@@ -50,93 +45,44 @@ EditorState::EditorState(const weftline_core::Layout& layout,
     const ControlId id{static_cast<uint16_t>(c)};
     for (uint32_t param : controller_.binding(id).params()) controls_of_param_[param].push_back(id);
   }
-  engine_position_ = model_.log().end();
 }
 
 void EditorState::flush_engine() {
-  const std::vector<ModelEvent> events = model_.log().read(engine_position_);
-  bool sent_value = false;
-  for (const ModelEvent& event : events) {
-    if (event.source == EditSource::Host) continue;  // the host already knows
-    needs_host_flush_ = true;
-    switch (event.kind) {
-      case ModelEvent::Kind::Set:
-        link_->send(ParamValue{event.param, event.value});
-        sent_value = true;
-        break;
-      case ModelEvent::Kind::Begin:
-        link_->send(GestureBegin{event.param});
-        break;
-      case ModelEvent::Kind::End:
-        link_->send(GestureEnd{event.param});
-        break;
-    }
-  }
-  if (sent_value && !session_.loading) session_.modified = true;
-  if (view_position_) {
-    const uint64_t positions[] = {engine_position_, *view_position_};
-    model_.log().compact(positions);
-  } else {
-    const uint64_t positions[] = {engine_position_};
-    model_.log().compact(positions);
-  }
+  params_.flush_engine();
+  note_values_sent();
+}
+
+void EditorState::note_values_sent() {
+  if (params_.take_values_sent() && !session_.loading) session_.modified = true;
 }
 
 void EditorState::handle_host(const weftline_model::HostInput& input) {
-  weftline_model::handle_host(model_, input);
-  flush_engine();
-  if (std::holds_alternative<weftline_model::HostState>(input)) {
-    link_->load(model_.values());
-    needs_host_flush_ = true;
-  }
+  params_.handle_host(input);
+  note_values_sent();
 }
 
 std::size_t EditorState::pump() {
-  struct Collect final : weftline_bridge::HostValueSink {
-    std::vector<std::pair<uint32_t, float>> values;
-    void changed(uint32_t index, float value) override { values.emplace_back(index, value); }
-  } collect;
-  link_->poll_host(collect);
-  for (const auto& [param, value] : collect.values) {
-    weftline_model::handle_host(model_, weftline_model::HostValue{param, value});
-  }
-  flush_engine();
-  return collect.values.size();
+  const std::size_t applied = params_.pump();
+  note_values_sent();
+  return applied;
 }
 
 bool EditorState::at_rest(double now_ms) const {
-  const uint64_t end = model_.log().end();
-  return engine_position_ == end && view_position_ == end && !refresh_all_ && !pages_changed_ &&
-         !indications_changed() &&
-         !link_->host_values_pending() && (!session_.preset_io || session_.preset_io->idle()) &&
-         live_.at_rest(link_->telemetry(), now_ms);
+  return params_.at_rest() && !refresh_all_ && !pages_changed_ && !host_ui_.indications_changed() &&
+         (!session_.preset_io || session_.preset_io->idle()) &&
+         live_.at_rest(params_.link().telemetry(), now_ms);
 }
 
 bool EditorState::undo() {
-  const bool changed = model_.undo();
+  const bool changed = model().undo();
   flush_engine();
   return changed;
 }
 
-void EditorState::set_indication(uint32_t param, const Indication& indication) {
-  if (param >= model_.param_count()) return;
-  if (indications_.size() < model_.param_count()) indications_.resize(model_.param_count());
-  if (indications_[param] == indication) return;
-  indications_[param] = indication;
-  if (std::find(indicated_.begin(), indicated_.end(), param) == indicated_.end()) {
-    indicated_.push_back(param);
-  }
-}
-
-const Indication& EditorState::indication(uint32_t param) const noexcept {
-  static const Indication NONE;
-  return param < indications_.size() ? indications_[param] : NONE;
-}
-
 bool EditorState::reset_to_default(uint32_t param) {
-  if (param >= model_.param_count()) return false;
-  const float value = model_.specs()[param].default_value;
-  if (model_.value(param) == value) return false;
+  if (param >= model().param_count()) return false;
+  const float value = model().specs()[param].default_value;
+  if (model().value(param) == value) return false;
   edit([&](weftline_model::Edit& e) {
     e.begin(param);
     e.set(param, value);
@@ -146,7 +92,7 @@ bool EditorState::reset_to_default(uint32_t param) {
 }
 
 bool EditorState::redo() {
-  const bool changed = model_.redo();
+  const bool changed = model().redo();
   flush_engine();
   return changed;
 }
@@ -166,24 +112,24 @@ void EditorState::show_page(uint16_t group, uint16_t page) {
 std::optional<std::string> EditorState::describe(ControlId control) const {
   if (control.value >= layout_->controls.size()) return std::nullopt;
   const weftline_model::Binding& binding = controller_.binding(control);
-  if (auto own = binding.describe(model_)) return own;
+  if (auto own = binding.describe(model())) return own;
   if (layout_->controls[control.value].kind.tag == weftline_core::ControlKind::Tag::Preset) {
     return session_.comment;
   }
   const auto params = binding.params();
   if (params.empty()) return std::nullopt;
   const uint32_t param = params.front();
-  return weftline_model::fill("{}  {}", model_.specs()[param].name,
-                              model_.specs()[param].format(model_.value(param)));
+  return weftline_model::fill("{}  {}", model().specs()[param].name,
+                              model().specs()[param].format(model().value(param)));
 }
 
 bool EditorState::match_level(unsigned source, uint32_t param, float target_db) {
   if (source >= ENGINE_METER_SLOTS) return false;
   const auto [a, b] = live_.engine_peaks[source];
   const float peak = std::isnan(a) ? b : std::isnan(b) ? a : std::max(a, b);
-  if (std::isnan(peak) || !(peak > 0.001f) || param >= model_.param_count()) return false;
+  if (std::isnan(peak) || !(peak > 0.001f) || param >= model().param_count()) return false;
   const float gain = std::pow(10.0f, target_db / 20.0f) / peak;
-  const float value = model_.specs()[param].clamp(gain);
+  const float value = model().specs()[param].clamp(gain);
   edit([&](weftline_model::Edit& e) {
     e.begin(param);
     e.set(param, value);

@@ -27,7 +27,7 @@ const Factory* find(const std::vector<std::pair<ControlId, Factory>>& list, Cont
 }  // namespace
 
 void EditorState::handle_control(ControlId control, const weftline_core::ControlEvent& event) {
-  controller_.handle_control(model_, control, event);
+  controller_.handle_control(model(), control, event);
   flush_engine();
 }
 
@@ -43,7 +43,7 @@ bool EditorState::show_tab(ControlId control) {
 
 weftline_core::ControlState EditorState::display(ControlId control) const {
   if (control.value >= layout_->controls.size()) return {};
-  weftline_core::ControlState state = controller_.binding(control).display(model_);
+  weftline_core::ControlState state = controller_.binding(control).display(model());
   const weftline_core::ControlKind& kind = layout_->controls[control.value].kind;
   if (kind.tag == Tag::Tab) {
     const auto group = layout_->page_group(kind.group);

@@ -56,7 +56,7 @@ void EditorState::load_preset(const Preset& preset) {
   pump();
   session_.random_category.reset();
   session_.comment = preset.comment;
-  const std::vector<float> values = preset.values_for(model_.specs());
+  const std::vector<float> values = preset.values_for(model().specs());
   flush_engine();
   refresh_all_ = true;
   session_.loading = true;
@@ -113,7 +113,7 @@ Status EditorState::load_entry(const Place& place, const std::string& name) {
 }
 
 Preset EditorState::capture_preset(std::string name) const {
-  Preset preset = Preset::capture(std::move(name), model_.specs(), model_.values());
+  Preset preset = Preset::capture(std::move(name), model().specs(), model().values());
   if (session_.app_version) {
     preset.product = std::string(session_.app_version->product);
     preset.version = std::string(session_.app_version->version);
@@ -124,7 +124,7 @@ Preset EditorState::capture_preset(std::string name) const {
 
 std::pair<std::string, std::string> EditorState::current_preset_text() const {
   std::string name = session_.name.value_or(std::string(INIT_NAME));
-  std::string text = capture_preset(name).to_text(model_.specs());
+  std::string text = capture_preset(name).to_text(model().specs());
   return {std::move(name), std::move(text)};
 }
 

@@ -47,12 +47,12 @@ void EditorState::randomise_preset() {
 void EditorState::randomise_preset_seeded(Seed seed) {
   pump();  // the patch keeps some of the current values: the host's newest among them
   Rng state(seed.rng());
-  const auto specs = model_.specs();
+  const auto specs = model().specs();
   Preset preset;
   std::vector<float> values;
   std::optional<std::string> category;
   if (session_.random) {
-    RandomPatch patch = session_.random(state, model_.values());
+    RandomPatch patch = session_.random(state, model().values());
     values = std::move(patch.values);
     preset.name = std::move(patch.name);
     preset.comment = patch.label.empty() ? fill("Random, seed {}", seed.text())

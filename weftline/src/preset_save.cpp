@@ -13,7 +13,7 @@ Status EditorState::write_user_preset(std::string_view name,
                                    std::string(name));
   Result<PresetPath> checked = valid_path(path);
   if (!checked) return Error{checked.error()};
-  const std::string text = capture_preset(checked->name).to_text(model_.specs());
+  const std::string text = capture_preset(checked->name).to_text(model().specs());
   if (Status written = session_.presets->store.write(*checked, text); !written) return written;
   session_.name = checked->name;
   session_.place = Place::user(checked->folder);

@@ -94,9 +94,9 @@ EditorView::EditorView(const SharedCell<EditorState>& shared, EditorState& state
   sync_pages(state);
   // What the host indicated before the window opened.
   for (uint32_t param = 0; param < state.model().param_count(); ++param) {
-    if (state.indication(param).empty()) continue;
+    if (state.host_ui().indication(param).empty()) continue;
     for (ControlId control : state.controls_of(param)) {
-      indications_[control.value] = state.indication(param);
+      indications_[control.value] = state.host_ui().indication(param);
     }
   }
 }

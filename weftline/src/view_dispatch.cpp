@@ -50,12 +50,12 @@ void EditorView::dispatch(EditorState& state) {
 // A right click on a control with a parameter asks for the host's menu, when the host has one.
 bool EditorView::host_menu(EditorState& state, const weftline_core::ControlInput& input) {
   const auto* press = std::get_if<weftline_core::Press>(&input.event);
-  if (!press || press->button != weftline_core::BUTTON_SECONDARY || !state.host_menus()) {
+  if (!press || press->button != weftline_core::BUTTON_SECONDARY || !state.host_ui().menus_offered()) {
     return false;
   }
   const auto params = state.controller().binding(input.control).params();
   if (params.empty()) return false;
-  state.request_menu({params.front(), press->x, press->y});
+  state.host_ui().request_menu({params.front(), press->x, press->y});
   return true;
 }
 

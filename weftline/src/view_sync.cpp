@@ -58,9 +58,9 @@ void EditorView::sync(EditorState& state) {
 
 // A control shows the indication of its parameter; only the controls whose changed repaint.
 void EditorView::sync_indications(EditorState& state) {
-  for (const uint32_t param : state.take_indicated()) {
+  for (const uint32_t param : state.host_ui().take_indicated()) {
     for (ControlId control : state.controls_of(param)) {
-      indications_[control.value] = state.indication(param);
+      indications_[control.value] = state.host_ui().indication(param);
       compositor_.damage_control(control);
     }
   }
@@ -110,7 +110,7 @@ void EditorView::sync_pages(EditorState& state) {
 }
 
 bool EditorView::needs_sync(const EditorState& state) const {
-  return !synced_ || force_sync_ || state.pages_changed() || state.indications_changed() ||
+  return !synced_ || force_sync_ || state.pages_changed() || state.host_ui().indications_changed() ||
          state.theme() != colours_ ||
          state.session().flash != flash_ ||
          (state.view_position() && *state.view_position() != state.model().log().end());

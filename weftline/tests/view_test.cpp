@@ -98,8 +98,8 @@ TEST_P(ViewAtScale, AHostsIndicationPaintsInsideItsControlOnly) {
   weftline::Indication recording;
   recording.mapped = true;
   recording.automation = Automation::Recording;
-  state().set_indication(3, recording);
-  state().set_indication(99, recording);  // no such parameter: ignored
+  state().host_ui().set_indication(3, recording);
+  state().host_ui().set_indication(99, recording);  // no such parameter: ignored
   std::vector<PixelRect> painted = render();
   ASSERT_FALSE(painted.empty());
   for (const PixelRect& r : painted) EXPECT_TRUE(inside_any(r, {pixels(KNOB)}));
@@ -112,11 +112,11 @@ TEST_P(ViewAtScale, AHostsIndicationPaintsInsideItsControlOnly) {
   weftline::Indication playing;
   playing.automation = Automation::Playing;
   playing.automation_colour = weftline_core::rgb8(10, 200, 250);
-  state().set_indication(3, playing);
+  state().host_ui().set_indication(3, playing);
   painted = render();
   for (const PixelRect& r : painted) EXPECT_TRUE(inside_any(r, {pixels(KNOB)}));
   EXPECT_GT(changed_outside(marked, frame, {}), 0) << "the host's colour, and no mark";
-  state().set_indication(3, {});
+  state().host_ui().set_indication(3, {});
   render();
   EXPECT_EQ(changed_outside(plain, frame, {}), 0) << "back to the plain knob";
   EXPECT_TRUE(render().empty()) << "nothing more to paint";
@@ -249,10 +249,10 @@ TEST_F(ViewTest, ARightClickAsksForTheHostsMenuWhenTheHostHasOne) {
     input(RawEvent::release(t + 1, x, y, weftline_core::BUTTON_SECONDARY));
   };
   right_click(0);
-  EXPECT_FALSE(state().menu_requested()) << "no host menus: the click does what it did";
-  state().set_host_menus(true);
+  EXPECT_FALSE(state().host_ui().menu_requested()) << "no host menus: the click does what it did";
+  state().host_ui().set_menus_offered(true);
   right_click(10);
-  const auto request = state().take_menu_request();
+  const auto request = state().host_ui().take_menu_request();
   ASSERT_TRUE(request);
   EXPECT_EQ(request->param, 3u);
   EXPECT_EQ(request->x, x);
@@ -260,7 +260,7 @@ TEST_F(ViewTest, ARightClickAsksForTheHostsMenuWhenTheHostHasOne) {
   EXPECT_EQ(state().model().value(3), before);
   const auto [bx, by] = centre(TAB_0);
   input(RawEvent::press(20, bx, by, weftline_core::BUTTON_SECONDARY));
-  EXPECT_FALSE(state().menu_requested()) << "a control without a parameter has no host menu";
+  EXPECT_FALSE(state().host_ui().menu_requested()) << "a control without a parameter has no host menu";
 }
 
 TEST_F(ViewTest, ThePointerShape) {

@@ -12,9 +12,11 @@
 #include <utility>
 #include <vector>
 
-#include "weftline/indication.hpp"
+#include "weftline/editor/host_ui.hpp"
 #include "weftline/editor/live.hpp"
+#include "weftline/editor/param_session.hpp"
 #include "weftline/editor/presets.hpp"
+#include "weftline/indication.hpp"
 #include "weftline/preset_io.hpp"
 #include "weftline/random.hpp"
 #include "weftline/shared_cell.hpp"
@@ -53,18 +55,19 @@ class EditorState {
   // Runs `body` with a user edit, then forwards the changes.
   template <class Body>
   void edit(Body&& body) {
-    weftline_model::Edit e = model_.edit(weftline_model::EditSource::User);
+    weftline_model::Edit e = params_.model().edit(weftline_model::EditSource::User);
     body(e);
     flush_engine();
   }
 
-  // Forwards every change not made by the host to the link.
+  // Forwards every change not made by the host to the link; a value sent outside a preset load
+  // marks the preset modified.
   void flush_engine();
   // A control event through the control's binding (a user edit), then forwarded to the link.
   // Events for controls that do not exist are dropped.
   void handle_control(weftline_core::ControlId control, const weftline_core::ControlEvent& event);
   // The requests the bindings queued since the last take, in order.
-  std::vector<weftline_model::Request> take_requests() { return model_.take_requests(); }
+  std::vector<weftline_model::Request> take_requests() { return params_.model().take_requests(); }
   // What a tab's ShowTab request asks: its page of its group. False for a control that is not a
   // tab of an existing page.
   bool show_tab(weftline_core::ControlId control);
@@ -81,29 +84,9 @@ class EditorState {
   // A parameter back to its default as one undo step; false when it is there already.
   bool reset_to_default(uint32_t param);
 
-  // ---- the host's menu for a control's parameter ----
-  // A right click on a control asks for it while the host offers such menus; the shell takes the
-  // request after the input (the host's menu may run a loop of its own) and shows the menu at the
-  // click, in logical units.
-  struct MenuRequest {
-    uint32_t param;
-    float x, y;
-  };
-  void set_host_menus(bool offered) noexcept { host_menus_ = offered; }
-
-  // ---- what the host shows of each parameter (mapping, automation) ----
-  // Unknown parameters are ignored; the view repaints the parameter's controls.
-  void set_indication(uint32_t param, const Indication& indication);
-  const Indication& indication(uint32_t param) const noexcept;
-  bool indications_changed() const noexcept { return !indicated_.empty(); }
-  // The parameters whose indication changed since the last take.
-  std::vector<uint32_t> take_indicated() { return std::exchange(indicated_, {}); }
-  bool host_menus() const noexcept { return host_menus_; }
-  void request_menu(MenuRequest request) noexcept { menu_request_ = request; }
-  bool menu_requested() const noexcept { return menu_request_.has_value(); }
-  std::optional<MenuRequest> take_menu_request() noexcept {
-    return std::exchange(menu_request_, std::nullopt);
-  }
+  // What the host shows of each parameter, and its menus.
+  HostUi& host_ui() noexcept { return host_ui_; }
+  const HostUi& host_ui() const noexcept { return host_ui_; }
   // `page` must be below the group's page count (callers check).
   void show_page(uint16_t group, uint16_t page);
   // A control's tooltip text, if it has one.
@@ -133,7 +116,7 @@ class EditorState {
   // a meter entry is a defect of the product's tables: the program stops.
   void set_meter_source(weftline_core::ControlId control, MeterSource source);
   // The live update of one view tick: telemetry into meter readings and the scope snapshot.
-  void update_live(double now_ms) { live_.update(link_->telemetry(), now_ms); }
+  void update_live(double now_ms) { live_.update(params_.link().telemetry(), now_ms); }
 
   void set_presets(std::unique_ptr<PresetStore> store,
                    std::span<const weftline_model::FactoryPreset> factory) {
@@ -180,8 +163,8 @@ class EditorState {
   bool take_refresh_all() noexcept { return std::exchange(refresh_all_, false); }
 
   // Set whenever something went to the link; the shell takes it to ask the host for a flush.
-  bool needs_host_flush() const noexcept { return needs_host_flush_; }
-  bool take_needs_host_flush() noexcept { return std::exchange(needs_host_flush_, false); }
+  bool needs_host_flush() const noexcept { return params_.needs_host_flush(); }
+  bool take_needs_host_flush() noexcept { return params_.take_needs_host_flush(); }
   // Set by show_page; the view takes it to re-select the shown pages.
   bool take_pages_changed() noexcept { return std::exchange(pages_changed_, false); }
   bool pages_changed() const noexcept { return pages_changed_; }
@@ -195,14 +178,14 @@ class EditorState {
 
   // A view reads the log from here on; while none is open the log keeps only what the engine
   // flush has not read, and a new view starts from the model's current values.
-  void open_view() { view_position_ = model_.log().end(); }
-  void close_view() { view_position_.reset(); }
-  std::optional<uint64_t>& view_position() noexcept { return view_position_; }
-  std::optional<uint64_t> view_position() const noexcept { return view_position_; }
+  void open_view() { params_.open_view(); }
+  void close_view() { params_.close_view(); }
+  std::optional<uint64_t>& view_position() noexcept { return params_.view_position(); }
+  std::optional<uint64_t> view_position() const noexcept { return params_.view_position(); }
 
-  const weftline_model::Model& model() const noexcept { return model_; }
+  const weftline_model::Model& model() const noexcept { return params_.model(); }
   const weftline_model::Controller& controller() const noexcept { return controller_; }
-  weftline_model::Model& model() noexcept { return model_; }
+  weftline_model::Model& model() noexcept { return params_.model(); }
   const weftline_core::Layout& layout() const noexcept { return *layout_; }
   std::span<const uint16_t> pages() const noexcept { return pages_; }
   std::span<const weftline_core::ControlId> controls_of(uint32_t param) const {
@@ -215,12 +198,16 @@ class EditorState {
   void set_theme(const Theme& theme) { theme_ = theme; }
   const Live& live() const noexcept { return live_; }
   Live& live() noexcept { return live_; }
-  weftline_bridge::EngineLink& link() noexcept { return *link_; }
+  weftline_bridge::EngineLink& link() noexcept { return params_.link(); }
 
  private:
+  // A value sent outside a preset load marks the preset modified.
+  void note_values_sent();
+
   PresetSession session_;
   Live live_;
-  weftline_model::Model model_;
+  ParamSession params_;
+  HostUi host_ui_;
   weftline_model::Controller controller_;
   std::vector<std::vector<weftline_core::ControlId>> controls_of_param_;
   std::vector<std::pair<weftline_core::ControlId, PanelFactory>> panel_factories_;
@@ -228,18 +215,10 @@ class EditorState {
   std::vector<uint16_t> pages_;  // selected page of each page group
   Theme theme_;
   const weftline_core::Layout* layout_;
-  std::unique_ptr<weftline_bridge::EngineLink> link_;
-  uint64_t engine_position_ = 0;
-  std::optional<uint64_t> view_position_;
-  bool needs_host_flush_ = false;
   bool pages_changed_ = false;
   std::optional<std::pair<float, float>> pointer_;
   double now_ms_ = 0.0;
   bool refresh_all_ = false;
-  bool host_menus_ = false;
-  std::optional<MenuRequest> menu_request_;
-  std::vector<Indication> indications_;  // by parameter, grown on the first one set
-  std::vector<uint32_t> indicated_;
 };
 
 }  // namespace weftline

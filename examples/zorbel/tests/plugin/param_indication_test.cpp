@@ -12,7 +12,7 @@ class ParamIndicationTest : public InProcessTest {
  protected:
   weftline::Indication indication(uint32_t row) {
     auto state = main(plugin).editor.read();
-    return state ? state->indication(row) : weftline::Indication{};
+    return state ? state->host_ui().indication(row) : weftline::Indication{};
   }
 };
 
@@ -39,7 +39,7 @@ TEST_F(ParamIndicationTest, MappingAndAutomationReachTheEditorState) {
   {
     auto state = main(plugin).editor.write();
     ASSERT_TRUE(state);
-    EXPECT_EQ(state->take_indicated(), std::vector<uint32_t>{9}) << "an unknown id changes nothing";
+    EXPECT_EQ(state->host_ui().take_indicated(), std::vector<uint32_t>{9}) << "an unknown id changes nothing";
   }
 }
 
