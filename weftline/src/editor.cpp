@@ -124,11 +124,9 @@ std::optional<std::string> EditorState::describe(ControlId control) const {
 }
 
 bool EditorState::match_level(unsigned source, uint32_t param, float target_db) {
-  if (source >= ENGINE_METER_SLOTS) return false;
-  const auto [a, b] = live_.engine_peaks[source];
-  const float peak = std::isnan(a) ? b : std::isnan(b) ? a : std::max(a, b);
-  if (std::isnan(peak) || !(peak > 0.001f) || param >= model().param_count()) return false;
-  const float gain = std::pow(10.0f, target_db / 20.0f) / peak;
+  const std::optional<float> peak = live_.engine_peak(source);
+  if (!peak || !(*peak > 0.001f) || param >= model().param_count()) return false;
+  const float gain = std::pow(10.0f, target_db / 20.0f) / *peak;
   const float value = model().specs()[param].clamp(gain);
   edit([&](weftline_model::Edit& e) {
     e.begin(param);
@@ -136,15 +134,6 @@ bool EditorState::match_level(unsigned source, uint32_t param, float target_db) 
     e.end(param);
   });
   return true;
-}
-
-void EditorState::set_meter_source(ControlId control, MeterSource source) {
-  MeterEntry* entry = live_.meter(control);
-  if (!entry) {
-    defect(weftline_model::fill("control {} is not a meter", weftline_core::to_string(control)));
-  }
-  entry->source = source;
-  entry->ballistics = weftline_core::Ballistics{};
 }
 
 }  // namespace weftline

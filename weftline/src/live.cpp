@@ -3,8 +3,12 @@
 #include "weftline/editor/live.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <span>
+
+#include "weftline_core/defect.hpp"
+#include "weftline_model/message.hpp"
 
 namespace weftline {
 namespace {
@@ -115,6 +119,24 @@ MeterEntry* Live::meter(weftline_core::ControlId control) {
 
 const MeterEntry* Live::meter(weftline_core::ControlId control) const {
   return const_cast<Live&>(*this).meter(control);
+}
+
+void Live::set_meter_source(weftline_core::ControlId control, MeterSource source) {
+  MeterEntry* entry = meter(control);
+  if (!entry) {
+    weftline_core::defect(
+        weftline_model::fill("control {} is not a meter", weftline_core::to_string(control)));
+  }
+  entry->source = source;
+  entry->ballistics = weftline_core::Ballistics{};
+}
+
+std::optional<float> Live::engine_peak(unsigned source) const {
+  if (source >= ENGINE_METER_SLOTS) return std::nullopt;
+  const auto [a, b] = engine_peaks[source];
+  const float peak = std::isnan(a) ? b : std::isnan(b) ? a : std::max(a, b);
+  if (std::isnan(peak)) return std::nullopt;
+  return peak;
 }
 
 }  // namespace weftline

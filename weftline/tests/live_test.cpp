@@ -84,7 +84,7 @@ TEST_F(LiveTest, BlocksBecomeReadings) {
   };
   for (const Case& c : cases) {
     live_fixture::Editor fresh;
-    fresh.state->set_meter_source(FX_IN, MeterSource::engine(0));
+    fresh.state->live().set_meter_source(FX_IN, MeterSource::engine(0));
     fresh.engine.reports = c.engine;
     fresh.write_constant(c.channels, 64, c.left, c.right);
     fresh.state->update_live(0.0);
@@ -134,7 +134,7 @@ TEST_F(LiveTest, SteadyBlocksStopRepublishing) {
 
 TEST_F(LiveTest, EngineSlotAboveThreeReadsSilenceOnTwoChannels) {
   editor.engine.reports = {{3, 1.0f, 1.0f}, {7, 1.0f, 1.0f}};
-  editor.state->set_meter_source(LEVEL, MeterSource::engine(7));
+  editor.state->live().set_meter_source(LEVEL, MeterSource::engine(7));
   editor.write_constant(1, 64, 1.0f, 0.0f);
   tick(0);
   EXPECT_EQ(entry(LEVEL).reading, (MeterReading{2, {-INF, -INF}, {-INF, -INF}}));
@@ -145,7 +145,7 @@ TEST_F(LiveTest, SetMeterSourceResetsTheBallistics) {
   editor.write_constant(2, 64, 1.0f, 1.0f);
   tick(0);
   ASSERT_EQ(entry(LEVEL).ballistics.channels, 2u);
-  editor.state->set_meter_source(LEVEL, MeterSource::engine(2));
+  editor.state->live().set_meter_source(LEVEL, MeterSource::engine(2));
   EXPECT_EQ(entry(LEVEL).source, MeterSource::engine(2));
   const weftline_core::Ballistics& b = entry(LEVEL).ballistics;
   EXPECT_FALSE(b.last_time_ms.has_value());
@@ -162,7 +162,7 @@ TEST_F(LiveTest, SetMeterSourceResetsTheBallistics) {
 }
 
 TEST_F(LiveTest, SetMeterSourceOnAnythingButAMeterStops) {
-  EXPECT_DEATH(editor.state->set_meter_source(live_fixture::SCOPE, MeterSource::output()),
+  EXPECT_DEATH(editor.state->live().set_meter_source(live_fixture::SCOPE, MeterSource::output()),
                "control ControlId\\(2\\) is not a meter");
 }
 

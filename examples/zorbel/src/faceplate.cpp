@@ -251,7 +251,7 @@ weftline::EditorState state(std::unique_ptr<weftline_bridge::EngineLink> link) {
   state.live().scope_style = scope_style();
   state.live().meter_style = meter_style();
   // The effects section's meter shows what goes into the effects: the engine's meter slot 0.
-  state.set_meter_source(FX_IN_METER, weftline::MeterSource::engine(0));
+  state.live().set_meter_source(FX_IN_METER, weftline::MeterSource::engine(0));
   // Random patches come from the same generator as the factory presets.
   state.session().random = random_sound;
   state.session().flavour = flavour_of;

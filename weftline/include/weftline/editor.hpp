@@ -112,9 +112,6 @@ class EditorState {
   // Sets `param` so that the loudest recent peak of engine meter `source` lands at `target_db`,
   // as one undo step. False when there is nothing to go by.
   bool match_level(unsigned source, uint32_t param, float target_db);
-  // Points a meter control at another source and starts its ballistics afresh. A control without
-  // a meter entry is a defect of the product's tables: the program stops.
-  void set_meter_source(weftline_core::ControlId control, MeterSource source);
   // The live update of one view tick: telemetry into meter readings and the scope snapshot.
   void update_live(double now_ms) { live_.update(params_.link().telemetry(), now_ms); }
 

@@ -62,6 +62,12 @@ struct Live {
 
   MeterEntry* meter(weftline_core::ControlId control);
   const MeterEntry* meter(weftline_core::ControlId control) const;
+  // Points a meter control at another source and starts its ballistics afresh. A control without
+  // a meter entry is a defect of the product's tables: the program stops.
+  void set_meter_source(weftline_core::ControlId control, MeterSource source);
+  // The louder channel of engine meter slot `source` at the last update (linear); none without a
+  // reading.
+  std::optional<float> engine_peak(unsigned source) const;
 
   std::optional<double> last_poll_ms;  // the last scope poll that brought new data
   std::vector<float> snapshot;         // the displayed window, up to SCOPE_WINDOW samples
