@@ -28,7 +28,7 @@ struct Drag {
     auto bridge = weftline_bridge::bridge_with_frame(defaults, 1024, 0);
     end = std::make_unique<weftline_bridge::EngineEnd>(std::move(bridge.engine));
     state = std::make_unique<weftline::EditorState>(
-        zorbel::state(std::make_unique<weftline_bridge::UiLink>(std::move(bridge.ui))));
+        zorbel::state(std::make_unique<weftline_bridge::LinkEditorEnd>(std::move(bridge.editor))));
     recognizer.set_shown_pages(zorbel::LAYOUT, state->pages());
   }
   void feed(const RawEvent& raw) {

@@ -55,7 +55,7 @@ void BM_UiToHost(benchmark::State& state) {
       for (uint32_t i = 0; i < events; ++i) ui.send(weftline_bridge::ParamValue{i % ROWS, 0.25f});
       state.ResumeTiming();
     }
-    link.ui_to_host(specs, &out, &engine);
+    link.deliver_editor_changes(specs, &out, &engine);
   }
   state.SetItemsProcessed(state.iterations() * events);
 }

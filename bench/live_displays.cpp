@@ -62,7 +62,7 @@ struct Displays {
     auto bridge = weftline_bridge::bridge_with_frame(defaults, weftline_bridge::LINK_CAPACITY, 0);
     end = std::make_unique<weftline_bridge::EngineEnd>(std::move(bridge.engine));
     state = std::make_unique<weftline::EditorState>(
-        zorbel::state(std::make_unique<weftline_bridge::UiLink>(std::move(bridge.ui))));
+        zorbel::state(std::make_unique<weftline_bridge::LinkEditorEnd>(std::move(bridge.editor))));
   }
 
   // A note whose pitch does not divide the block and whose level changes every block, so every

@@ -31,7 +31,7 @@ weftline::EditorState make_state() {
   const float defaults[] = {0.5f};
   auto bridge = weftline_bridge::bridge_with_frame(defaults, 1024, 0);
   weftline::EditorState state(LAYOUT, TABLE, {},
-                              std::make_unique<weftline_bridge::UiLink>(std::move(bridge.ui)));
+                              std::make_unique<weftline_bridge::LinkEditorEnd>(std::move(bridge.editor)));
   state.set_presets(std::make_unique<weftline::MemoryStore>(), FACTORY);
   return state;
 }

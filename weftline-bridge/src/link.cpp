@@ -33,14 +33,14 @@ struct LinkBlock {
 
 // ---- editor end ----
 
-UiLink::UiLink(std::shared_ptr<LinkBlock> block, TelemetryReader reader)
+LinkEditorEnd::LinkEditorEnd(std::shared_ptr<LinkBlock> block, TelemetryReader reader)
     : block_(std::move(block)), reader_(std::move(reader)) {}
 
-std::size_t UiLink::rows() const noexcept { return block_->rows(); }
+std::size_t LinkEditorEnd::rows() const noexcept { return block_->rows(); }
 
-uint64_t UiLink::dropped_events() const noexcept { return block_->dropped.load(); }
+uint64_t LinkEditorEnd::dropped_events() const noexcept { return block_->dropped.load(); }
 
-void UiLink::send(const EngineEvent& event) {
+void LinkEditorEnd::send(const EngineEvent& event) {
   if (const auto* value = std::get_if<ParamValue>(&event); value && value->index < rows())
     block_->editor_values[value->index].store(float_bits(value->value), std::memory_order_relaxed);
   if (!block_->queue.push(event)) {
@@ -49,7 +49,7 @@ void UiLink::send(const EngineEvent& event) {
   }
 }
 
-void UiLink::poll_host(HostValueSink& sink) {
+void LinkEditorEnd::poll_host(HostValueSink& sink) {
   for (std::size_t w = 0; w < block_->changed.size(); ++w) {
     // Nearly always nothing changed: a plain load spares the exclusive claim on the line that
     // the exchange would make at every editor tick.
@@ -63,13 +63,13 @@ void UiLink::poll_host(HostValueSink& sink) {
   }
 }
 
-bool UiLink::host_values_pending() const {
+bool LinkEditorEnd::host_values_pending() const {
   return std::any_of(
       block_->changed.begin(), block_->changed.end(),
       [](const std::atomic<uint64_t>& w) { return w.load(std::memory_order_relaxed) != 0; });
 }
 
-void UiLink::load(std::span<const float> values) {
+void LinkEditorEnd::load(std::span<const float> values) {
   const std::size_t n = std::min(values.size(), rows());
   for (std::size_t r = 0; r < n; ++r)
     block_->editor_values[r].store(float_bits(values[r]), std::memory_order_relaxed);
@@ -116,7 +116,7 @@ Bridge bridge_with_frame(std::span<const float> defaults, std::size_t capacity,
                          uint32_t frame_words) {
   auto block = std::make_shared<LinkBlock>(defaults, capacity);
   Telemetry telemetry = telemetry_with_frame(frame_words);
-  return Bridge{UiLink(block, std::move(telemetry.reader)),
+  return Bridge{LinkEditorEnd(block, std::move(telemetry.reader)),
                 EngineEnd(block, defaults, std::move(telemetry.tap))};
 }
 

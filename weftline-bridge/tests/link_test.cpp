@@ -36,7 +36,7 @@ std::size_t drain(EngineEnd& end) {
 TEST(Link, BothEndsStartAtTheDefaults) {
   const auto d = defaults();
   Bridge b = bridge_with_frame(d, LINK_CAPACITY, 0);
-  ASSERT_EQ(b.ui.rows(), ROWS);
+  ASSERT_EQ(b.editor.rows(), ROWS);
   ASSERT_EQ(b.engine.rows(), ROWS);
   for (uint32_t r = 0; r < ROWS; ++r) {
     EXPECT_EQ(b.engine.seed(r), d[r]);
@@ -49,12 +49,12 @@ TEST(Link, BothEndsStartAtTheDefaults) {
 TEST(Link, QueueHoldsExactlyItsCapacityThenMarksOverflow) {
   Bridge b = bridge_with_frame(defaults(), LINK_CAPACITY, 0);
   for (uint32_t i = 0; i < LINK_CAPACITY; ++i)
-    b.ui.send(ParamValue{static_cast<uint32_t>(i % ROWS), 0.5f});
-  EXPECT_EQ(b.ui.dropped_events(), 0u);
+    b.editor.send(ParamValue{static_cast<uint32_t>(i % ROWS), 0.5f});
+  EXPECT_EQ(b.editor.dropped_events(), 0u);
   EXPECT_FALSE(b.engine.take_overflowed());
 
-  b.ui.send(ParamValue{7, 0.25f});
-  EXPECT_EQ(b.ui.dropped_events(), 1u);
+  b.editor.send(ParamValue{7, 0.25f});
+  EXPECT_EQ(b.editor.dropped_events(), 1u);
   EXPECT_EQ(b.engine.editor_value(7), 0.25f) << "the dropped value still reaches the editor values";
   EXPECT_TRUE(b.engine.take_overflowed());
   EXPECT_FALSE(b.engine.take_overflowed()) << "taking clears the mark";
@@ -65,7 +65,7 @@ TEST(Link, EventsArriveInOrderUnchanged) {
   Bridge b = bridge_with_frame(defaults(), 8, 0);
   const std::vector<EngineEvent> sent{ParamValue{3, 0.5f}, GestureBegin{4}, GestureEnd{4},
                                       ParamValue{5, -1.0f}};
-  for (const auto& e : sent) b.ui.send(e);
+  for (const auto& e : sent) b.editor.send(e);
   std::vector<EngineEvent> got;
   EngineEvent e;
   while (b.engine.pop(e)) got.push_back(e);
@@ -74,7 +74,7 @@ TEST(Link, EventsArriveInOrderUnchanged) {
 
 TEST(Link, DiscardEmptiesTheQueue) {
   Bridge b = bridge_with_frame(defaults(), 8, 0);
-  for (int i = 0; i < 5; ++i) b.ui.send(GestureBegin{1});
+  for (int i = 0; i < 5; ++i) b.editor.send(GestureBegin{1});
   b.engine.discard_queued();
   EXPECT_EQ(drain(b.engine), 0u);
 }
@@ -84,11 +84,11 @@ TEST(Link, LoadReplacesLeadingValuesAndSeedsUntilTaken) {
   b.engine.publish_host(2, 0.9f);
   EXPECT_EQ(b.engine.seed(2), 0.9f) << "without a load the audio side's own value seeds";
 
-  b.ui.load(std::vector<float>(200, 0.75f));
+  b.editor.load(std::vector<float>(200, 0.75f));
   for (uint32_t r = 0; r < ROWS; ++r) ASSERT_EQ(b.engine.seed(r), 0.75f);
   EXPECT_TRUE(b.engine.take_loaded()) << "seeding leaves the load pending";
 
-  b.ui.load(std::vector<float>{0.1f, 0.2f});
+  b.editor.load(std::vector<float>{0.1f, 0.2f});
   EXPECT_EQ(b.engine.editor_value(0), 0.1f);
   EXPECT_EQ(b.engine.editor_value(1), 0.2f);
   EXPECT_EQ(b.engine.editor_value(2), 0.75f) << "missing trailing values keep their old value";
@@ -100,8 +100,8 @@ TEST(Link, HostValuePublishedTwiceIsPolledOnceWithTheLatest) {
   b.engine.publish_host(3, 0.4f);
   EXPECT_EQ(b.engine.current(3), 0.4f);
   Recorder first, second;
-  b.ui.poll_host(first);
-  b.ui.poll_host(second);
+  b.editor.poll_host(first);
+  b.editor.poll_host(second);
   EXPECT_EQ(first.calls, (std::vector<std::pair<uint32_t, float>>{{3, 0.4f}}));
   EXPECT_TRUE(second.calls.empty());
 }
@@ -111,14 +111,14 @@ TEST(Link, PollReportsAcrossWordsInAscendingRowOrder) {
   for (uint32_t r : {116u, 64u, 3u, 63u, 0u}) b.engine.publish_host(r, static_cast<float>(r));
   b.engine.publish_host(ROWS, 1.0f);  // out of range: ignored
   Recorder rec;
-  b.ui.poll_host(rec);
+  b.editor.poll_host(rec);
   EXPECT_EQ(rec.calls, (std::vector<std::pair<uint32_t, float>>{
                            {0, 0.0f}, {3, 3.0f}, {63, 63.0f}, {64, 64.0f}, {116, 116.0f}}));
 }
 
 TEST(Link, ParamValueForAnUnknownRowIsQueuedButTouchesNoValue) {
   Bridge b = bridge_with_frame(defaults(4), 8, 0);
-  b.ui.send(ParamValue{4, 1.0f});
+  b.editor.send(ParamValue{4, 1.0f});
   for (uint32_t r = 0; r < 4; ++r) EXPECT_EQ(b.engine.editor_value(r), defaults(4)[r]);
   EXPECT_EQ(drain(b.engine), 1u);
 }
@@ -130,8 +130,8 @@ TEST(Link, AllocationCounterSeesAllocations) {
 
 TEST(Link, AudioSideAllocatesNothing) {
   Bridge b = bridge_with_frame(defaults(), LINK_CAPACITY, 0);
-  for (int i = 0; i < 100; ++i) b.ui.send(ParamValue{1, 0.5f});
-  b.ui.load(defaults());
+  for (int i = 0; i < 100; ++i) b.editor.send(ParamValue{1, 0.5f});
+  b.editor.load(defaults());
   EXPECT_EQ(allocations_during([&] {
               b.engine.publish_host(5, 0.5f);
               (void)b.engine.take_loaded();
@@ -148,13 +148,13 @@ TEST(Link, EndsMayBeDroppedInEitherOrder) {
   {
     Bridge b = bridge_with_frame(defaults(), 16, 0);
     EngineEnd engine = std::move(b.engine);
-    { UiLink ui = std::move(b.ui); }
+    { LinkEditorEnd ui = std::move(b.editor); }
     engine.publish_host(1, 0.5f);
     EXPECT_FALSE(engine.take_overflowed());
   }
   {
     Bridge b = bridge_with_frame(defaults(), 16, 0);
-    UiLink ui = std::move(b.ui);
+    LinkEditorEnd ui = std::move(b.editor);
     { EngineEnd engine = std::move(b.engine); }
     ui.send(ParamValue{1, 0.5f});
     Recorder rec;

@@ -113,11 +113,11 @@ bool entry_init(const WeftlinePlugin& product, const char*) {
   if (s.count++ == 0) {
     s.product = &product;
     s.descriptor = clap_plugin_descriptor_t{
-        CLAP_VERSION,      product.id, product.clap_name, product.ui->vendor.data(), "", "", "",
-        product.ui->version.data(), "", product.features};
+        CLAP_VERSION,      product.id, product.clap_name, product.info->vendor.data(), "", "", "",
+        product.info->version.data(), "", product.features};
     s.provider_id = preset_provider_id(product);
     s.provider = clap_preset_discovery_provider_descriptor_t{CLAP_VERSION, s.provider_id.c_str(),
-                                                             product.clap_name, product.ui->vendor.data()};
+                                                             product.clap_name, product.info->vendor.data()};
   }
   return true;
 }

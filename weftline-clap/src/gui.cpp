@@ -27,7 +27,7 @@ native::PixelSize size_of(const MainThread& main, float zoom) {
 }
 
 // The product's faceplate picture for each new view; without one the view shows the plain fill.
-native::RasterMaker faceplate_of(const PluginUi& ui) {
+native::RasterMaker faceplate_of(const ProductInfo& ui) {
   static const weftline_core::Raster NO_PICTURE{};
   const weftline_core::Raster* picture = ui.raster ? ui.raster : &NO_PICTURE;
   return [picture] {
@@ -139,14 +139,14 @@ bool set_parent(const clap_plugin_t* plugin, const clap_window_t* window) {
     description.zoom = main.zoom;
     description.scale = main.scale;
     auto opened = native::open_embedded(window->x11, description, main.editor,
-                                        native::editor_view(faceplate_of(*self.product().ui)));
+                                        native::editor_view(faceplate_of(*self.product().info)));
     if (auto* error = std::get_if<std::string>(&opened)) {
       report_stderr(self.product().id, "could not open the editor: " + *error);
       self.report(CLAP_LOG_ERROR, "could not open the editor window");
       return false;
     }
     native::EmbeddedWindow& opened_window = std::get<native::EmbeddedWindow>(opened);
-    opened_window.set_badge(badge_text(self.product().ui->version));
+    opened_window.set_badge(badge_text(self.product().info->version));
     main.unregister_fd();  // a replaced window takes its descriptor with it
     main.window.emplace(std::move(opened_window));
     main.register_fd();

@@ -187,14 +187,14 @@ bool Instance::init() {
   }
   shared_ = std::make_unique<Shared>(std::move(ids).value());
 
-  const PluginUi& ui = *product_.ui;
+  const ProductInfo& ui = *product_.info;
   std::vector<float> defaults;
   defaults.reserve(table().size());
   for (const auto& spec : table()) defaults.push_back(spec.default_value);
   auto [ui_end, engine_end] =
       weftline_bridge::bridge_with_frame(defaults, weftline_bridge::LINK_CAPACITY,
                                          TELEMETRY_FRAME_WORDS);
-  auto link = std::make_unique<weftline_bridge::UiLink>(std::move(ui_end));
+  auto link = std::make_unique<weftline_bridge::LinkEditorEnd>(std::move(ui_end));
   weftline::EditorState editor =
       ui.state ? ui.state(std::move(link))
                : weftline::EditorState(NO_FACEPLATE, table(), {}, std::move(link));
@@ -248,7 +248,7 @@ void Instance::deactivate() {
 
 void Instance::flush_inactive(const clap_input_events_t* in, const clap_output_events_t* out) {
   Link& link = *main_->link;
-  link.ui_to_host(table(), out, nullptr);
+  link.deliver_editor_changes(table(), out, nullptr);
   if (in && in->size && in->get) {
     const uint32_t count = in->size(in);
     for (uint32_t i = 0; i < count; ++i) {
@@ -283,7 +283,7 @@ void MainThread::request_flush_if_wanted(const Shared& shared) {
   }
 }
 
-std::unique_ptr<weftline::PresetStore> default_preset_store(const PluginUi& ui) {
+std::unique_ptr<weftline::PresetStore> default_preset_store(const ProductInfo& ui) {
   auto store = weftline_host_native::DirStore::default_for(ui.name);
   if (!store) return nullptr;
   return std::make_unique<weftline_host_native::DirStore>(std::move(*store));

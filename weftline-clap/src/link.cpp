@@ -54,7 +54,7 @@ std::optional<clap_id> host_id(std::span<const ParamSpec> table, uint32_t row) n
 Link::Link(weftline_bridge::EngineEnd engine_end)
     : engine_end_(std::move(engine_end)), gesture_open_(engine_end_.rows(), 0) {}
 
-void Link::ui_to_host(std::span<const ParamSpec> table, const clap_output_events_t* out,
+void Link::deliver_editor_changes(std::span<const ParamSpec> table, const clap_output_events_t* out,
                       weftline_bridge::Engine* engine) noexcept {
   bool resynced = false;
   if (engine_end_.take_loaded()) {

@@ -75,7 +75,7 @@ class Provider {
     clap_ = {descriptor, this, init_cb, destroy_cb, get_metadata_cb, get_extension_cb};
     // The user's presets are only known where the framework's own directory store keeps them.
     if (!product.preset_store) {
-      if (auto store = weftline_host_native::DirStore::default_for(product.ui->name)) {
+      if (auto store = weftline_host_native::DirStore::default_for(product.info->name)) {
         user_root_ = store->root().string();
       }
     }
@@ -162,7 +162,7 @@ class Provider {
   }
 
   bool factory_metadata(const Receiver& out) const {
-    for (const auto& preset : product_.ui->factory) {
+    for (const auto& preset : product_.info->factory) {
       auto header = weftline::read_preset_header(preset.text);
       if (!header) {
         out.error(weftline_model::fill("factory preset {}/{}: {}", preset.category, preset.name,
@@ -173,7 +173,7 @@ class Provider {
       header->category = std::string(preset.category);
       const std::string key = weftline_model::fill("{}/{}", preset.category, preset.name);
       if (!out.begin(std::string(preset.name), key.c_str())) return true;
-      const auto creator = creator_of(*header).value_or(product_.ui->vendor);
+      const auto creator = creator_of(*header).value_or(product_.info->vendor);
       out.describe(product_.id, CLAP_PRESET_DISCOVERY_IS_FACTORY_CONTENT, *header, creator,
                    CLAP_TIMESTAMP_UNKNOWN);
     }

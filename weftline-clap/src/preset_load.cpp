@@ -50,7 +50,7 @@ Status load_factory(EditorState& state, std::string_view key) {
 std::optional<std::optional<std::string>> user_folder(const WeftlinePlugin& product,
                                                       const fs::path& file) {
   if (product.preset_store) return std::nullopt;
-  const auto store = weftline_host_native::DirStore::default_for(product.ui->name);
+  const auto store = weftline_host_native::DirStore::default_for(product.info->name);
   if (!store) return std::nullopt;
   std::error_code ec;
   const fs::path root = fs::canonical(store->root(), ec);

@@ -55,7 +55,7 @@ void Processor::apply(const clap_event_header_t* event) noexcept {
 const char* Processor::process(const clap_process_t& p) noexcept {
   DenormalGuard denormals;
 
-  link_.ui_to_host(table_, p.out_events, engine_.get());
+  link_.deliver_editor_changes(table_, p.out_events, engine_.get());
   engine_->set_tempo(host_tempo(p.transport));
 
   const uint32_t n = p.frames_count;
@@ -158,7 +158,7 @@ const char* Processor::process(const clap_process_t& p) noexcept {
 // audio thread
 void Processor::flush(const clap_input_events_t* in, const clap_output_events_t* out) noexcept {
   DenormalGuard denormals;
-  link_.ui_to_host(table_, out, engine_.get());
+  link_.deliver_editor_changes(table_, out, engine_.get());
   const InputEvents events(in);
   for (uint32_t i = 0; i < events.count; ++i) apply(events.at(i));
 }

@@ -114,8 +114,8 @@ class LinkTest : public ::testing::Test {
     return weftline_bridge::bridge_with_frame(defaults_of(table), weftline_bridge::LINK_CAPACITY,
                                               0);
   }
-  void drain() { link.ui_to_host(table, &out.queue, &engine); }
-  weftline_bridge::UiLink& ui() { return parts.ui; }
+  void drain() { link.deliver_editor_changes(table, &out.queue, &engine); }
+  weftline_bridge::LinkEditorEnd& ui() { return parts.editor; }
 
   std::vector<ParamSpec> table;
   ValueEngine engine;
@@ -254,19 +254,19 @@ TEST_F(LinkTest, LoadThenSendKeepsTheNewestValueWithoutHostValueEvents) {
 
 TEST_F(LinkTest, InactiveFlushSkipsTheEngineAndNullOutputDropsEvents) {
   ui().send(ParamValue{0, 0.7f});
-  link.ui_to_host(table, &out.queue, nullptr);
+  link.deliver_editor_changes(table, &out.queue, nullptr);
   EXPECT_EQ(out.trace(), "v1");
   EXPECT_EQ(link.seed(0), 0.7f) << "the next activation starts from the flushed value";
 
   ui().send(ParamValue{1, 0.6f});
   ui().send(GestureBegin{1});
-  link.ui_to_host(table, nullptr, &engine);
+  link.deliver_editor_changes(table, nullptr, &engine);
   EXPECT_EQ(engine.last[1], 0.6f);
   EXPECT_TRUE(link.gesture_open(1));
 
   const clap_output_events_t no_push{nullptr, nullptr};
   ui().send(GestureEnd{1});
-  link.ui_to_host(table, &no_push, &engine);
+  link.deliver_editor_changes(table, &no_push, &engine);
   EXPECT_FALSE(link.gesture_open(1));
 }
 
@@ -355,7 +355,7 @@ TEST(LinkStress, ProducerAndConsumerThreadsLoseNoValue) {
     bool finishing = false;
     while (true) {
       finishing = done.load();
-      link.ui_to_host(table, &out.queue, &engine);
+      link.deliver_editor_changes(table, &out.queue, &engine);
       const uint32_t row = tick % ROWS;
       published[row] = static_cast<float>(tick);
       link.publish_host(row, published[row]);

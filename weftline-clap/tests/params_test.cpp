@@ -99,7 +99,7 @@ TEST(HostText, RecognisesUtf8) {
 // A product whose table has two rows with id 5.
 const std::array<ParamSpec, 2> BAD_TABLE = {ParamSpec::continuous("Left", 0, 1, 0).id(5),
                                             ParamSpec::continuous("Right", 0, 1, 0).id(5)};
-const weftline_clap::PluginUi BAD_UI{"v", "Bad", "1", BAD_TABLE};
+const weftline_clap::ProductInfo BAD_UI{"v", "Bad", "1", BAD_TABLE};
 constexpr const char* NO_FEATURES[] = {nullptr};
 const weftline_clap::WeftlinePlugin BAD_PLUGIN{"test.bad", "Bad", NO_FEATURES, &BAD_UI,
                                                [](float) -> std::unique_ptr<weftline_bridge::Engine> {

@@ -60,7 +60,7 @@ const std::array<weftline_core::Control, 2> CONTROLS = {
     weftline_core::Control{{10, 40, 60, 14}, "fx_0", nullptr, ControlKind::tab(0, "fx"), {1}, {}},
 };
 
-weftline::EditorState build_state(std::unique_ptr<weftline_bridge::EngineLink> link) {
+weftline::EditorState build_state(std::unique_ptr<weftline_bridge::EditorEnd> link) {
   std::vector<std::unique_ptr<weftline_model::Binding>> bindings;
   // The knob turns Level; the tab shows its page.
   bindings.push_back(std::make_unique<weftline_model::ParamKnob>(0));
@@ -69,7 +69,7 @@ weftline::EditorState build_state(std::unique_ptr<weftline_bridge::EngineLink> l
 }
 
 // Tests never touch the user's preset directory.
-std::unique_ptr<weftline::PresetStore> no_store(const weftline_clap::PluginUi&) { return nullptr; }
+std::unique_ptr<weftline::PresetStore> no_store(const weftline_clap::ProductInfo&) { return nullptr; }
 
 }  // namespace
 
@@ -87,9 +87,9 @@ std::vector<Call> Recorder::of(Call::Kind kind) const {
   return out;
 }
 
-const weftline_clap::PluginUi UI{"Test Vendor", "Test-Product", "1.0.0", TABLE, {},
+const weftline_clap::ProductInfo INFO{"Test Vendor", "Test-Product", "1.0.0", TABLE, {},
                                  &LAYOUT,       build_state};
-const weftline_clap::WeftlinePlugin PLUGIN{"test.product", "TestProduct", FEATURES, &UI, build,
+const weftline_clap::WeftlinePlugin PLUGIN{"test.product", "TestProduct", FEATURES, &INFO, build,
                                            no_store};
 
 namespace {

@@ -8,7 +8,7 @@
 
 namespace weftline_core {
 
-void Bat::draw(Pixmap& pixmap, const Rect& rect, const Transform& transform,
+void ToggleSwitch::draw(Pixmap& pixmap, const Rect& rect, const Transform& transform,
                const ControlState& state) {
   const double r = std::min(rect.w, rect.h) / 2.0;
   const double cx = rect.x + rect.w / 2.0;

@@ -17,7 +17,7 @@ WidgetPtr default_widget(const ControlKind& kind) {
     case Tag::Selector:
       return std::make_unique<Selector>();
     case Tag::Toggle:
-      return std::make_unique<Bat>();
+      return std::make_unique<ToggleSwitch>();
     case Tag::Dropdown:
     case Tag::Preset:
       return std::make_unique<Field>();

@@ -166,7 +166,7 @@ TEST(WidgetFactory, DefaultWidgetsByKind) {
   EXPECT_TRUE(is(Tag::Knob, (Knob*)nullptr));
   EXPECT_TRUE(is(Tag::Fader, (Fader*)nullptr));
   EXPECT_TRUE(is(Tag::Selector, (Selector*)nullptr));
-  EXPECT_TRUE(is(Tag::Toggle, (Bat*)nullptr));
+  EXPECT_TRUE(is(Tag::Toggle, (ToggleSwitch*)nullptr));
   EXPECT_TRUE(is(Tag::Dropdown, (Field*)nullptr));
   EXPECT_TRUE(is(Tag::Preset, (Field*)nullptr));
   EXPECT_TRUE(is(Tag::Action, (Push*)nullptr));

@@ -53,7 +53,7 @@ class DirStoreLoadTest : public ::testing::Test {
   fs::path root;
   weftline_bridge::Bridge bridge = make_bridge();
   weftline::EditorState state{
-      LAYOUT, SPECS, {}, std::make_unique<weftline_bridge::UiLink>(std::move(bridge.ui))};
+      LAYOUT, SPECS, {}, std::make_unique<weftline_bridge::LinkEditorEnd>(std::move(bridge.editor))};
 };
 
 struct LoadCase {

@@ -19,7 +19,7 @@ using weftline_core::defect;
 EditorState::EditorState(const weftline_core::Layout& layout,
                          std::span<const weftline_model::ParamSpec> specs,
                          std::vector<std::unique_ptr<weftline_model::Binding>> bindings,
-                         std::unique_ptr<weftline_bridge::EngineLink> link)
+                         std::unique_ptr<weftline_bridge::EditorEnd> link)
     : live_(layout),
       params_(specs, std::move(link)),
       host_ui_(static_cast<uint32_t>(specs.size())),

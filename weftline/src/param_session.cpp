@@ -17,7 +17,7 @@ using weftline_model::ModelEvent;
 }  // namespace
 
 ParamSession::ParamSession(std::span<const weftline_model::ParamSpec> specs,
-                           std::unique_ptr<weftline_bridge::EngineLink> link)
+                           std::unique_ptr<weftline_bridge::EditorEnd> link)
     : model_(specs), link_(std::move(link)), engine_position_(model_.log().end()) {}
 
 void ParamSession::flush_engine() {

@@ -56,7 +56,7 @@ class DropdownTest : public ::testing::Test {
     auto bridge = weftline_bridge::bridge_with_frame(defaults, weftline_bridge::LINK_CAPACITY, 0);
     state = std::make_unique<EditorState>(
         LAYOUT, SPECS, std::move(b),
-        std::make_unique<weftline_bridge::UiLink>(std::move(bridge.ui)));
+        std::make_unique<weftline_bridge::LinkEditorEnd>(std::move(bridge.editor)));
   }
   std::unique_ptr<List> menu(uint16_t control, uint32_t param, float scale = 1) {
     return dropdown::menu(*state, ControlId{control}, param, scale);

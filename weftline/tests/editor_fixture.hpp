@@ -76,14 +76,14 @@ inline std::vector<std::unique_ptr<weftline_model::Binding>> bindings() {
 // Both ends of a link over the table's defaults.
 struct Linked {
   weftline_bridge::EngineEnd engine;
-  std::unique_ptr<weftline_bridge::UiLink> ui;
+  std::unique_ptr<weftline_bridge::LinkEditorEnd> ui;
 };
 
 inline Linked link() {
   std::vector<float> defaults;
   for (const auto& spec : SPECS) defaults.push_back(spec.default_value);
   auto bridge = weftline_bridge::bridge_with_frame(defaults, weftline_bridge::LINK_CAPACITY, 0);
-  return {std::move(bridge.engine), std::make_unique<weftline_bridge::UiLink>(std::move(bridge.ui))};
+  return {std::move(bridge.engine), std::make_unique<weftline_bridge::LinkEditorEnd>(std::move(bridge.editor))};
 }
 
 // Everything queued on the audio side.

@@ -102,7 +102,7 @@ struct Editor {
     }
     state = std::make_unique<weftline::EditorState>(
         LAYOUT, SPECS, std::move(bindings),
-        std::make_unique<weftline_bridge::UiLink>(std::move(bridge.ui)));
+        std::make_unique<weftline_bridge::LinkEditorEnd>(std::move(bridge.editor)));
     return std::move(bridge.engine);
   }
 };

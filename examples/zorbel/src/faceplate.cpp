@@ -243,7 +243,7 @@ weftline_core::MeterStyle meter_style() {
   return style;
 }
 
-weftline::EditorState state(std::unique_ptr<weftline_bridge::EngineLink> link) {
+weftline::EditorState state(std::unique_ptr<weftline_bridge::EditorEnd> link) {
   weftline::EditorState state(LAYOUT, PARAMS, controls(), std::move(link));
   state.set_panel(MATRIX_BUTTON, [](const weftline::SharedCell<weftline::EditorState>&) {
     return std::unique_ptr<weftline::Panel>(matrix_panel());

@@ -27,7 +27,7 @@ weftline::EditorState headless_state(std::span<const float> values) {
   for (const auto& spec : PARAMS) defaults.push_back(spec.default_value);
   auto bridge = weftline_bridge::bridge_with_frame(defaults, weftline_bridge::LINK_CAPACITY, 0);
   weftline::EditorState editor =
-      state(std::make_unique<weftline_bridge::UiLink>(std::move(bridge.ui)));
+      state(std::make_unique<weftline_bridge::LinkEditorEnd>(std::move(bridge.editor)));
   weftline_model::HostState loaded;
   for (uint32_t row = 0; row < values.size() && row < PARAMS.size(); ++row) {
     loaded.values.emplace_back(row, values[row]);

@@ -18,13 +18,13 @@ using weftline_core::ControlId;
 using weftline_core::Modifiers;
 using weftline_core::RawEvent;
 
-inline std::unique_ptr<weftline_bridge::UiLink> ui_link(
+inline std::unique_ptr<weftline_bridge::LinkEditorEnd> ui_link(
     std::optional<weftline_bridge::EngineEnd>& engine) {
   std::vector<float> defaults;
   for (const auto& spec : zorbel::PARAMS) defaults.push_back(spec.default_value);
   auto bridge = weftline_bridge::bridge_with_frame(defaults, weftline_bridge::LINK_CAPACITY, 0);
   engine.emplace(std::move(bridge.engine));
-  return std::make_unique<weftline_bridge::UiLink>(std::move(bridge.ui));
+  return std::make_unique<weftline_bridge::LinkEditorEnd>(std::move(bridge.editor));
 }
 
 class FaceplateTest : public ::testing::Test {

@@ -21,7 +21,7 @@ struct Instance {
     auto bridge = weftline_bridge::bridge_with_frame(defaults, weftline_bridge::LINK_CAPACITY, 0);
     engine_end = std::make_unique<weftline_bridge::EngineEnd>(std::move(bridge.engine));
     editor = std::make_unique<weftline::EditorState>(
-        state(std::make_unique<weftline_bridge::UiLink>(std::move(bridge.ui))));
+        state(std::make_unique<weftline_bridge::LinkEditorEnd>(std::move(bridge.editor))));
   }
 };
 

@@ -38,9 +38,9 @@ class HostValueSink {
 };
 
 // The editor-side interface of the link; main thread only.
-class EngineLink {
+class EditorEnd {
  public:
-  virtual ~EngineLink() = default;
+  virtual ~EditorEnd() = default;
   virtual void send(const EngineEvent& event) = 0;
   virtual void poll_host(HostValueSink& sink) = 0;
   // Whether a poll_host now would report anything; a value arriving meanwhile is seen next time.

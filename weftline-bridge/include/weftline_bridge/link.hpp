@@ -20,9 +20,9 @@ inline constexpr std::size_t LINK_CAPACITY = 1024;
 struct LinkBlock;  // shared by both ends; every field is atomic
 
 // The editor end; main thread only.
-class UiLink final : public EngineLink {
+class LinkEditorEnd final : public EditorEnd {
  public:
-  UiLink(std::shared_ptr<LinkBlock> block, TelemetryReader reader);
+  LinkEditorEnd(std::shared_ptr<LinkBlock> block, TelemetryReader reader);
 
   // A ParamValue reaches the editor values before it is queued, so a resynchronisation that
   // discards the queue still sees it. A full queue drops the event and marks the link overflowed.
@@ -82,7 +82,7 @@ class EngineEnd {
 };
 
 struct Bridge {
-  UiLink ui;
+  LinkEditorEnd editor;
   EngineEnd engine;
 };
 

@@ -89,7 +89,7 @@ class Instance {
 
   bool initialised() const noexcept { return shared_ && main_; }
   bool active() const noexcept { return processor_ != nullptr; }
-  ParamTable table() const noexcept { return product_.ui->params; }
+  ParamTable table() const noexcept { return product_.info->params; }
   Shared& shared() noexcept { return *shared_; }
   MainThread& main() noexcept { return *main_; }
   Processor* processor() noexcept { return processor_.get(); }

@@ -26,7 +26,7 @@ class Link {
   // means inactive) and to the host's output queue (null: events are dropped). Gestures still open
   // after a resynchronisation are closed so the host never keeps one open across it.
   // audio thread (or main thread while inactive)
-  void ui_to_host(std::span<const weftline_model::ParamSpec> table, const clap_output_events_t* out,
+  void deliver_editor_changes(std::span<const weftline_model::ParamSpec> table, const clap_output_events_t* out,
                   weftline_bridge::Engine* engine) noexcept;
 
   float seed(uint32_t row) const noexcept { return engine_end_.seed(row); }

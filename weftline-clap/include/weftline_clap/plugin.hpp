@@ -35,7 +35,7 @@ struct VoiceInfo {
 };
 
 // The product's description of itself, read by the framework.
-struct PluginUi {
+struct ProductInfo {
   std::string_view vendor;   // "Ostrel Labs"
   std::string_view name;     // product name with hyphen: preset store location, editor AppVersion
   std::string_view version;  // "0.1.7"
@@ -45,7 +45,7 @@ struct PluginUi {
   const weftline_core::Layout* faceplate = nullptr;
   // Builds the editor state of a new instance around the editor end of the link. Without one the
   // framework builds an editor state with no controls over `params`.
-  weftline::EditorState (*state)(std::unique_ptr<weftline_bridge::EngineLink> link) = nullptr;
+  weftline::EditorState (*state)(std::unique_ptr<weftline_bridge::EditorEnd> link) = nullptr;
   // The faceplate picture under the controls; none: the editor shows a plain fill there.
   const weftline_core::Raster* raster = nullptr;
 };
@@ -55,18 +55,18 @@ struct WeftlinePlugin {
   const char* id;                // CLAP id
   const char* clap_name;         // descriptor name and editor window title
   const char* const* features;   // null-terminated
-  const PluginUi* ui;
+  const ProductInfo* info;
   // Builds the engine for a sample rate; all of its memory is allocated here. Main thread.
   std::unique_ptr<weftline_bridge::Engine> (*build_engine)(float sample_rate);
   // The user preset store; null means the framework's default (`default_preset_store`). A store
   // that cannot be had is none: the editor then keeps its presets in memory.
-  std::unique_ptr<weftline::PresetStore> (*preset_store)(const PluginUi& ui) = nullptr;
+  std::unique_ptr<weftline::PresetStore> (*preset_store)(const ProductInfo& ui) = nullptr;
   // Pages for the host's hardware controls; none: the extension is not offered.
   std::span<const RemotePage> remote_pages = {};
   VoiceInfo voices = {};
 };
 
 // The product's store in the user's data directory, none when that cannot be determined.
-std::unique_ptr<weftline::PresetStore> default_preset_store(const PluginUi& ui);
+std::unique_ptr<weftline::PresetStore> default_preset_store(const ProductInfo& ui);
 
 }  // namespace weftline_clap

@@ -72,15 +72,15 @@ class Selector final : public Widget {
 };
 
 // A bat-handle toggle: up from value 0.5, down below; a centre dot for the middle of three.
-class Bat final : public Widget {
+class ToggleSwitch final : public Widget {
  public:
   struct Colours {
     Colour track = palette::TRACK;
     Colour light = palette::LIGHT;
     Colour accent = palette::ACCENT;
   };
-  Bat() = default;
-  explicit Bat(const Colours& colours) : colours_(colours) {}
+  ToggleSwitch() = default;
+  explicit ToggleSwitch(const Colours& colours) : colours_(colours) {}
   void draw(Pixmap& pixmap, const Rect& rect, const Transform& transform,
             const ControlState& state) override;
 

@@ -50,7 +50,7 @@ class EditorState {
   // table is a defect of the product's tables: construction stops the program naming the control.
   EditorState(const weftline_core::Layout& layout, std::span<const weftline_model::ParamSpec> specs,
               std::vector<std::unique_ptr<weftline_model::Binding>> bindings,
-              std::unique_ptr<weftline_bridge::EngineLink> link);
+              std::unique_ptr<weftline_bridge::EditorEnd> link);
 
   // Runs `body` with a user edit, then forwards the changes.
   template <class Body>
@@ -195,7 +195,7 @@ class EditorState {
   void set_theme(const Theme& theme) { theme_ = theme; }
   const Live& live() const noexcept { return live_; }
   Live& live() noexcept { return live_; }
-  weftline_bridge::EngineLink& link() noexcept { return params_.link(); }
+  weftline_bridge::EditorEnd& link() noexcept { return params_.link(); }
 
  private:
   // A value sent outside a preset load marks the preset modified.

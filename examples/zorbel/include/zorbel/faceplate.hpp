@@ -44,6 +44,6 @@ weftline_core::ScopeStyle scope_style();
 weftline_core::MeterStyle meter_style();
 
 // The editor state of a new plug-in instance.
-weftline::EditorState state(std::unique_ptr<weftline_bridge::EngineLink> link);
+weftline::EditorState state(std::unique_ptr<weftline_bridge::EditorEnd> link);
 
 }  // namespace zorbel

@@ -10,7 +10,7 @@ inline constexpr const char ID[] = "labs.ostrel.weftline.zorbel";
 inline constexpr const char CLAP_NAME[] = "PolyZorbel";
 inline constexpr const char* const FEATURES[] = {"instrument", "synthesizer", "stereo", nullptr};
 
-extern const weftline_clap::PluginUi UI;
+extern const weftline_clap::ProductInfo INFO;
 extern const weftline_clap::WeftlinePlugin PLUGIN;
 
 }  // namespace zorbel

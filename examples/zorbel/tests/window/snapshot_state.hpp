@@ -13,9 +13,9 @@
 
 inline weftline::EditorState zorbel_editor_state() {
   std::vector<float> defaults;
-  for (const auto& spec : zorbel::UI.params) defaults.push_back(spec.default_value);
+  for (const auto& spec : zorbel::INFO.params) defaults.push_back(spec.default_value);
   auto [ui_end, engine_end] = weftline_bridge::bridge_with_frame(defaults, weftline_bridge::LINK_CAPACITY, 0);
-  return zorbel::UI.state(std::make_unique<weftline_bridge::UiLink>(std::move(ui_end)));
+  return zorbel::INFO.state(std::make_unique<weftline_bridge::LinkEditorEnd>(std::move(ui_end)));
 }
 
 // How many pixels differ in their colour (alpha ignored).
@@ -39,7 +39,7 @@ inline weftline_core::Pixmap headless_editor(float scale) {
 // The corner badge of the plug-in's window (version and build stamp) in pixels at `scale`: the
 // headless snapshot has no badge, so this is the one place where the two may differ.
 inline weftline_core::PixelRect badge_box(float scale) {
-  const std::string text = weftline_clap::badge_text(zorbel::UI.version);
+  const std::string text = weftline_clap::badge_text(zorbel::INFO.version);
   return weftline_core::Compositor::badge_rect(text, zorbel::FACEPLATE_HEIGHT).to_physical(scale);
 }
 

@@ -18,7 +18,7 @@ namespace weftline {
 class ParamSession {
  public:
   ParamSession(std::span<const weftline_model::ParamSpec> specs,
-               std::unique_ptr<weftline_bridge::EngineLink> link);
+               std::unique_ptr<weftline_bridge::EditorEnd> link);
 
   // Sends every change the host did not make to the link, in order, and keeps the log no longer
   // than its slowest reader needs.
@@ -47,11 +47,11 @@ class ParamSession {
   weftline_model::Model& model() noexcept { return model_; }
   // The link is a channel, not part of this session's value: reading it (the telemetry) is allowed
   // from a const session.
-  weftline_bridge::EngineLink& link() const noexcept { return *link_; }
+  weftline_bridge::EditorEnd& link() const noexcept { return *link_; }
 
  private:
   weftline_model::Model model_;
-  std::unique_ptr<weftline_bridge::EngineLink> link_;
+  std::unique_ptr<weftline_bridge::EditorEnd> link_;
   uint64_t engine_position_ = 0;
   std::optional<uint64_t> view_position_;
   bool needs_host_flush_ = false;
