@@ -41,8 +41,8 @@ std::size_t LinkEditorEnd::rows() const noexcept { return block_->rows(); }
 uint64_t LinkEditorEnd::dropped_events() const noexcept { return block_->dropped.load(); }
 
 void LinkEditorEnd::send(const EngineEvent& event) {
-  if (const auto* value = std::get_if<ParamValue>(&event); value && value->index < rows())
-    block_->editor_values[value->index].store(float_bits(value->value), std::memory_order_relaxed);
+  if (const auto* value = std::get_if<ParamValue>(&event); value && value->row < rows())
+    block_->editor_values[value->row].store(float_bits(value->value), std::memory_order_relaxed);
   if (!block_->queue.push(event)) {
     block_->dropped.fetch_add(1);
     block_->overflowed.store(true);

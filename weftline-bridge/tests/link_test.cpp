@@ -23,7 +23,7 @@ std::vector<float> defaults(std::size_t rows = ROWS) {
 
 struct Recorder final : HostValueSink {
   std::vector<std::pair<uint32_t, float>> calls;
-  void changed(uint32_t index, float value) override { calls.emplace_back(index, value); }
+  void changed(uint32_t row, float value) override { calls.emplace_back(row, value); }
 };
 
 std::size_t drain(EngineEnd& end) {

@@ -90,19 +90,19 @@ void Link::apply(const EngineEvent& event, std::span<const ParamSpec> table,
                  const clap_output_events_t* out, weftline_bridge::Engine* engine) noexcept {
   const std::size_t rows = std::min(engine_end_.rows(), table.size());
   if (const auto* value = std::get_if<weftline_bridge::ParamValue>(&event)) {
-    if (value->index >= rows) return;
-    engine_end_.set_current(value->index, value->value);
-    if (engine != nullptr) engine->set_param(value->index, value->value);
-    if (const auto id = host_id(table, value->index)) push_value(out, *id, value->value);
+    if (value->row >= rows) return;
+    engine_end_.set_current(value->row, value->value);
+    if (engine != nullptr) engine->set_param(value->row, value->value);
+    if (const auto id = host_id(table, value->row)) push_value(out, *id, value->value);
   } else if (const auto* begin = std::get_if<weftline_bridge::GestureBegin>(&event)) {
-    if (begin->index >= rows || gesture_open_[begin->index] != 0) return;
-    gesture_open_[begin->index] = 1;
-    if (const auto id = host_id(table, begin->index))
+    if (begin->row >= rows || gesture_open_[begin->row] != 0) return;
+    gesture_open_[begin->row] = 1;
+    if (const auto id = host_id(table, begin->row))
       push_gesture(out, CLAP_EVENT_PARAM_GESTURE_BEGIN, *id);
   } else if (const auto* end = std::get_if<weftline_bridge::GestureEnd>(&event)) {
-    if (end->index >= rows || gesture_open_[end->index] == 0) return;
-    gesture_open_[end->index] = 0;
-    if (const auto id = host_id(table, end->index))
+    if (end->row >= rows || gesture_open_[end->row] == 0) return;
+    gesture_open_[end->row] = 0;
+    if (const auto id = host_id(table, end->row))
       push_gesture(out, CLAP_EVENT_PARAM_GESTURE_END, *id);
   }
 }

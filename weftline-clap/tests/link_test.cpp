@@ -273,7 +273,7 @@ TEST_F(LinkTest, InactiveFlushSkipsTheEngineAndNullOutputDropsEvents) {
 TEST_F(LinkTest, HostValuesPublishedOnTheAudioSideReachThePoll) {
   struct Sink final : weftline_bridge::HostValueSink {
     std::vector<std::pair<uint32_t, float>> got;
-    void changed(uint32_t index, float value) override { got.emplace_back(index, value); }
+    void changed(uint32_t row, float value) override { got.emplace_back(row, value); }
   } sink;
   link.publish_host(3, 0.2f);
   link.publish_host(3, 0.4f);

@@ -59,7 +59,7 @@ void ParamSession::handle_host(const weftline_model::HostInput& input) {
 std::size_t ParamSession::pump() {
   struct Collect final : weftline_bridge::HostValueSink {
     std::vector<std::pair<uint32_t, float>> values;
-    void changed(uint32_t index, float value) override { values.emplace_back(index, value); }
+    void changed(uint32_t row, float value) override { values.emplace_back(row, value); }
   } collect;
   link_->poll_host(collect);
   for (const auto& [param, value] : collect.values) {

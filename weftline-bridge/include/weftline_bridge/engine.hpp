@@ -27,8 +27,8 @@ class Engine {
 
   // audio thread
   virtual void note(const NoteEvent& event) noexcept = 0;
-  // audio thread; value already clamped to the row's range, index below the row count
-  virtual void set_param(uint32_t index, float value) noexcept = 0;
+  // audio thread; value already clamped to the row's range, row below the row count
+  virtual void set_param(uint32_t row, float value) noexcept = 0;
   // audio thread; 0, 1 or 2 channels of equal length, each overwritten
   virtual void process(Channels channels) noexcept = 0;
   // audio thread; silences voices and effect memories, keeps parameters

@@ -11,16 +11,16 @@ namespace weftline_bridge {
 class TelemetryReader;
 
 struct ParamValue {
-  uint32_t index;
+  uint32_t row;
   float value;
   bool operator==(const ParamValue&) const = default;
 };
 struct GestureBegin {
-  uint32_t index;
+  uint32_t row;
   bool operator==(const GestureBegin&) const = default;
 };
 struct GestureEnd {
-  uint32_t index;
+  uint32_t row;
   bool operator==(const GestureEnd&) const = default;
 };
 // Variant order is the message tag: 0 ParamValue, 1 GestureBegin, 2 GestureEnd.
@@ -31,7 +31,7 @@ static_assert(std::is_trivially_copyable_v<EngineEvent>);
 // Called once per parameter changed by the host since the previous poll.
 class HostValueSink {
  public:
-  virtual void changed(uint32_t index, float value) = 0;
+  virtual void changed(uint32_t row, float value) = 0;
 
  protected:
   ~HostValueSink() = default;
