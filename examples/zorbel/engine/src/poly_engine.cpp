@@ -15,6 +15,7 @@ namespace {
 
 // Voices at rest are recognised by comparing their bytes before and after a tick.
 static_assert(std::is_trivially_copyable_v<ZorbelVoice> && std::is_trivially_copyable_v<Smoothers>);
+static_assert(static_cast<int>(Distribution::Rnd) + 1 == DISTRIBUTION_COUNT);
 
 std::array<PathBank, BANKS> make_banks(double rate) {
   return {PathBank(rate), PathBank(rate), PathBank(rate), PathBank(rate), PathBank(rate)};
@@ -124,18 +125,17 @@ void PolyEngine::set_row(uint32_t index, float value) noexcept {
   switch (index) {
     case row::SYNC: repeat_sync_ = toggle_on(value); break;
     case row::GAIN: gain_ = value; break;
-    case row::WIDTH: stack_.width = static_cast<uint8_t>(choice_index(value, MAX_WIDTH - 1) + 1); break;
+    case row::WIDTH: stack_.width = static_cast<uint8_t>(choice_entry(index, value) + 1); break;
     case row::MODE: stack_.solo = toggle_on(value); break;
     case row::LEGATO: stack_.legato = toggle_on(value); break;
     case row::DETUNE: stack_.detune = value; break;
     case row::SPREAD: stack_.spread = value; break;
     case row::PHASE: stack_.phase = value; break;
-    case row::DIST: stack_.distribution = static_cast<Distribution>(choice_index(value, 2)); break;
+    case row::DIST:
+      stack_.distribution = static_cast<Distribution>(choice_entry(index, value));
+      break;
     default:
-      if (index >= row::MOD_FIRST && index <= row::MOD_LAST) {
-        const uint32_t offset = index - row::MOD_FIRST;
-        matrix_.slots[offset / 7].set(offset % 7, value);
-      }
+      if (is_mod_row(index)) matrix_.slots[mod_slot(index)].set(mod_field(index), value);
       break;  // "Fix" and unknown rows change nothing
   }
 }
