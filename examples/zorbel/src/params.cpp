@@ -199,19 +199,19 @@ constexpr Table make_params() {
   p[row::DELAY_PING_PONG] = ParamSpec::toggle("Delay Ping-Pong", 1.0f).id(108);
   p[row::REVERB_ON] = ParamSpec::toggle("Reverb On", 0.0f).id(109);
   p[row::REVERB_SIZE] = percent("Reverb Size", 0.5f).id(110);
-  p[row::REVERB_DECAY] = cont("Reverb Decay", 0.0f, 1.0f, 0.5693234f)
-                             .with_unit("s", 3)
-                             .with_display(zorbel_engine::reverb_decay_seconds,
-                                           zorbel_engine::reverb_decay_position)
-                             .id(111);
+  p[row::REVERB_DECAY] =
+      cont("Reverb Decay", 0.0f, 1.0f, zorbel_engine::REVERB_DECAY_DEFAULT_POSITION)
+          .with_unit("s", 3)
+          .with_display(zorbel_engine::reverb_decay_seconds, zorbel_engine::reverb_decay_position)
+          .id(111);
   p[row::REVERB_DAMP] = percent("Reverb Damp", 0.4f).id(112);
   p[row::REVERB_MIX] = percent("Reverb Mix", 0.3f).id(113);
   p[row::LIMIT] = ParamSpec::toggle("Limit", 0.0f).id(114);
-  p[row::REVERB_LOW_CUT] = cont("Reverb Low Cut", 0.0f, 1.0f, 0.515054f)
-                               .with_unit("Hz", 0)
-                               .with_display(zorbel_engine::reverb_low_cut_hz,
-                                             zorbel_engine::reverb_low_cut_position)
-                               .id(115);
+  p[row::REVERB_LOW_CUT] =
+      cont("Reverb Low Cut", 0.0f, 1.0f, zorbel_engine::REVERB_LOW_CUT_DEFAULT_POSITION)
+          .with_unit("Hz", 0)
+          .with_display(zorbel_engine::reverb_low_cut_hz, zorbel_engine::reverb_low_cut_position)
+          .id(115);
   p[row::DELAY_COLOUR] = cont("Delay Colour", -1.0f, 1.0f, 0.0f).with_unit("", 2).id(116);
   p[row::FIX] = ParamSpec::toggle("Fix", 0.0f).hidden().id(117);
   return p;

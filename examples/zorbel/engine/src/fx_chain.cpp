@@ -9,10 +9,6 @@
 namespace zorbel_engine {
 namespace {
 
-// Table defaults of the two mapped reverb rows, as knob positions.
-constexpr float DEFAULT_DECAY_POSITION = 0.5693234f;
-constexpr float DEFAULT_LOW_CUT_POSITION = 0.515054f;
-
 double trim_gain_for(float trim_db) noexcept {
   return std::pow(10.0, static_cast<double>(trim_db) / 20.0);
 }
@@ -46,10 +42,10 @@ FxChain::FxChain(double sample_rate)
                      .sync = false,
                      .ping_pong = true};
   reverb_settings_ = {.size = 0.5f,
-                      .decay_s = reverb_decay_seconds(DEFAULT_DECAY_POSITION),
+                      .decay_s = reverb_decay_seconds(REVERB_DECAY_DEFAULT_POSITION),
                       .damp = 0.4f,
                       .mix = 0.3f,
-                      .low_cut_hz = reverb_low_cut_hz(DEFAULT_LOW_CUT_POSITION),
+                      .low_cut_hz = reverb_low_cut_hz(REVERB_LOW_CUT_DEFAULT_POSITION),
                       .on = false};
   fan();
 }
