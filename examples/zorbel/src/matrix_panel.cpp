@@ -49,7 +49,7 @@ bool slot_empty(const weftline_model::Model& model, uint32_t slot) {
 // The source choice: on an empty slot it also switches the slot on, or the new routing would
 // stay silent; both edits are one undo step.
 void set_source(EditorState& state, uint32_t param, std::size_t choice) {
-  const uint32_t slot = (param - row::MOD_FIRST) / MOD_SLOT_FIELDS;
+  const uint32_t slot = mod_slot(param);
   const bool empty = slot_empty(state.model(), slot);
   const uint32_t on = field_row(slot, ModField::On);
   state.edit([&](weftline_model::Edit& e) {
@@ -111,7 +111,8 @@ weftline_core::Rect matrix_panel_rect() {
 zorbel_engine::Slot matrix_slot(const weftline_model::Model& model, uint32_t slot) {
   zorbel_engine::Slot s;
   for (uint32_t f = 0; f < MOD_SLOT_FIELDS; ++f) {
-    s.set(f, model.value(field_row(slot, static_cast<ModField>(f))));
+    const auto field = static_cast<ModField>(f);
+    s.set(field, model.value(field_row(slot, field)));
   }
   return s;
 }
@@ -119,10 +120,9 @@ zorbel_engine::Slot matrix_slot(const weftline_model::Model& model, uint32_t slo
 bool matrix_choice_ruled_out(const weftline_model::Model& model, uint32_t param,
                              std::size_t choice) {
   if (!is_mod_row(param)) return false;
-  const uint32_t slot = (param - row::MOD_FIRST) / MOD_SLOT_FIELDS;
-  const auto field = static_cast<ModField>((param - row::MOD_FIRST) % MOD_SLOT_FIELDS);
-  zorbel_engine::Slot copy = matrix_slot(model, slot);
-  copy.set(static_cast<unsigned>(field), static_cast<float>(choice));
+  const ModField field = mod_field(param);
+  zorbel_engine::Slot copy = matrix_slot(model, mod_slot(param));
+  copy.set(field, static_cast<float>(choice));
   switch (field) {
     case ModField::Source:
       return !zorbel_engine::dest::takes(copy.destination, copy.source);

@@ -3,7 +3,9 @@
 #include "zorbel/params.hpp"
 
 #include "zorbel/display.hpp"
+#include "zorbel_engine/filter_pair.hpp"
 #include "zorbel_engine/fx_mapping.hpp"
+#include "zorbel_engine/matrix.hpp"
 
 namespace zorbel {
 namespace {
@@ -13,15 +15,18 @@ using weftline_model::ParamSpec;
 using weftline_model::Taper;
 using Table = std::array<ParamSpec, PARAM_COUNT>;
 
-constexpr std::array<std::string_view, 5> SCALE_LABELS{"32'", "16'", "8'", "4'", "2'"};
-constexpr std::array<std::string_view, 5> WAVE_LABELS{"Triangle", "Square", "Sawtooth",
-                                                      "Chorus I", "Chorus II"};
-constexpr std::array<std::string_view, 6> SELECT_LABELS{
-    "Duet", "Ring Lo", "Ring Hi", "Ring Fix", "Pitched Noise", "White Noise"};
-constexpr std::array<std::string_view, 3> TUNING_LABELS{"Free", "Just", "Equal"};
-constexpr std::array<std::string_view, 2> MODE_LABELS{"Poly", "Solo"};
-constexpr std::array<std::string_view, 3> DIST_LABELS{"Lin", "Geo", "Rnd"};
-constexpr std::array<std::string_view, 2> CHORUS_MODE_LABELS{"I", "II"};
+constexpr auto SCALE_LABELS = std::to_array<std::string_view>({"32'", "16'", "8'", "4'", "2'"});
+constexpr auto WAVE_LABELS =
+    std::to_array<std::string_view>({"Triangle", "Square", "Sawtooth", "Chorus I", "Chorus II"});
+constexpr auto SELECT_LABELS = std::to_array<std::string_view>(
+    {"Duet", "Ring Lo", "Ring Hi", "Ring Fix", "Pitched Noise", "White Noise"});
+constexpr auto TUNING_LABELS = std::to_array<std::string_view>({"Free", "Just", "Equal"});
+constexpr auto MODE_LABELS = std::to_array<std::string_view>({"Poly", "Solo"});
+constexpr auto DIST_LABELS = std::to_array<std::string_view>({"Lin", "Geo", "Rnd"});
+constexpr auto CHORUS_MODE_LABELS = std::to_array<std::string_view>({"I", "II"});
+
+// The cutoff rows travel as far as the engine's filters.
+constexpr float CUTOFF_TRAVEL = static_cast<float>(zorbel_engine::CUTOFF_TRAVEL);
 
 constexpr ParamSpec cont(std::string_view name, float min, float max, float def) {
   return ParamSpec::continuous(name, min, max, def);
@@ -101,11 +106,11 @@ constexpr Table make_params() {
   p[row::TUNING] = ParamSpec::choice("Tuning", TUNING_LABELS, 0.0f).id(8);
 
   // ---- filters and envelope ----
-  p[row::HIGH_PASS] = cont("High Pass", 0.0f, 10.0f, 0.0f)
+  p[row::HIGH_PASS] = cont("High Pass", 0.0f, CUTOFF_TRAVEL, 0.0f)
                           .with_unit("Hz", 0)
                           .with_display(d::cutoff_hz, d::cutoff_marks)
                           .id(9);
-  p[row::LOW_PASS] = cont("Low Pass", 0.0f, 10.0f, 10.0f)
+  p[row::LOW_PASS] = cont("Low Pass", 0.0f, CUTOFF_TRAVEL, CUTOFF_TRAVEL)
                          .with_unit("Hz", 0)
                          .with_display(d::cutoff_hz, d::cutoff_marks)
                          .id(10);
@@ -162,11 +167,17 @@ constexpr Table make_params() {
   p[row::DIST] = ParamSpec::choice("Dist", DIST_LABELS, 0.0f).id(36);
 
   // ---- modulation matrix: slot 1 pans the voices of a stack by their spread ----
-  put_mod_slot(p, 0, {.on = 1.0f, .source = 7.0f, .dest = 8.0f, .depth = 1.0f});
+  put_mod_slot(p, 0,
+               {.on = 1.0f,
+                .source = zorbel_engine::source::SPREAD,
+                .dest = zorbel_engine::dest::PAN,
+                .depth = 1.0f});
   for (uint32_t slot = 1; slot < MOD_SLOT_COUNT; ++slot) put_mod_slot(p, slot, {0, 0, 0, 0});
 
   // ---- effects ----
-  p[row::TRIM] = cont("Trim", -24.0f, 12.0f, 0.0f).with_unit("dB", 1).id(93);
+  p[row::TRIM] = cont("Trim", zorbel_engine::TRIM_MIN_DB, zorbel_engine::TRIM_MAX_DB, 0.0f)
+                     .with_unit("dB", 1)
+                     .id(93);
   p[row::CHORUS_ON] = ParamSpec::toggle("Chorus On", 0.0f).id(94);
   p[row::CHORUS_MODE] = ParamSpec::toggle("Chorus Mode", 0.0f, CHORUS_MODE_LABELS).id(95);
   p[row::CHORUS_RATE] = cont("Chorus Rate", 0.5f, 1.5f, 1.0f).with_unit("×", 2).id(96);
@@ -188,19 +199,19 @@ constexpr Table make_params() {
   p[row::DELAY_PING_PONG] = ParamSpec::toggle("Delay Ping-Pong", 1.0f).id(108);
   p[row::REVERB_ON] = ParamSpec::toggle("Reverb On", 0.0f).id(109);
   p[row::REVERB_SIZE] = percent("Reverb Size", 0.5f).id(110);
-  p[row::REVERB_DECAY] = cont("Reverb Decay", 0.0f, 1.0f, 0.5693234f)
-                             .with_unit("s", 3)
-                             .with_display(zorbel_engine::reverb_decay_seconds,
-                                           zorbel_engine::reverb_decay_position)
-                             .id(111);
+  p[row::REVERB_DECAY] =
+      cont("Reverb Decay", 0.0f, 1.0f, zorbel_engine::REVERB_DECAY_DEFAULT_POSITION)
+          .with_unit("s", 3)
+          .with_display(zorbel_engine::reverb_decay_seconds, zorbel_engine::reverb_decay_position)
+          .id(111);
   p[row::REVERB_DAMP] = percent("Reverb Damp", 0.4f).id(112);
   p[row::REVERB_MIX] = percent("Reverb Mix", 0.3f).id(113);
   p[row::LIMIT] = ParamSpec::toggle("Limit", 0.0f).id(114);
-  p[row::REVERB_LOW_CUT] = cont("Reverb Low Cut", 0.0f, 1.0f, 0.515054f)
-                               .with_unit("Hz", 0)
-                               .with_display(zorbel_engine::reverb_low_cut_hz,
-                                             zorbel_engine::reverb_low_cut_position)
-                               .id(115);
+  p[row::REVERB_LOW_CUT] =
+      cont("Reverb Low Cut", 0.0f, 1.0f, zorbel_engine::REVERB_LOW_CUT_DEFAULT_POSITION)
+          .with_unit("Hz", 0)
+          .with_display(zorbel_engine::reverb_low_cut_hz, zorbel_engine::reverb_low_cut_position)
+          .id(115);
   p[row::DELAY_COLOUR] = cont("Delay Colour", -1.0f, 1.0f, 0.0f).with_unit("", 2).id(116);
   p[row::FIX] = ParamSpec::toggle("Fix", 0.0f).hidden().id(117);
   return p;
@@ -224,9 +235,21 @@ constexpr bool well_formed(const Table& table) {
   return true;
 }
 
+// The engine reads as many entries from each choice row as the row offers, and no other row as
+// a choice.
+constexpr bool choices_match_engine(const Table& table) {
+  for (uint32_t r = 0; r < table.size(); ++r) {
+    const ParamSpec& s = table[r];
+    const std::size_t offered = s.kind.tag == ParamKind::Tag::Choice ? s.kind.labels.size() : 0;
+    if (offered != static_cast<std::size_t>(zorbel_engine::choice_count(r))) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 constexpr Table PARAMS = make_params();
 static_assert(well_formed(PARAMS), "every row named, id = row + 1, default in range");
+static_assert(choices_match_engine(PARAMS), "each choice row offers the engine's entries");
 
 }  // namespace zorbel

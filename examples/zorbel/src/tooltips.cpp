@@ -53,8 +53,9 @@ unsigned active_matrix_slots(const weftline_model::Model& model) {
   unsigned active = 0;
   for (uint32_t s = 0; s < MOD_SLOT_COUNT; ++s) {
     zorbel_engine::Slot slot;
-    for (uint32_t field = 0; field < MOD_SLOT_FIELDS; ++field) {
-      slot.set(field, model.value(mod_slot_row(s, static_cast<ModField>(field))));
+    for (uint32_t f = 0; f < MOD_SLOT_FIELDS; ++f) {
+      const auto field = static_cast<ModField>(f);
+      slot.set(field, model.value(mod_slot_row(s, field)));
     }
     if (slot.on && slot.in_scope()) ++active;
   }

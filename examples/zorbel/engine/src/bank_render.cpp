@@ -126,6 +126,213 @@ constexpr BandPairs BAND_PAIRS[MAX_BAND_JOBS + 1] = {nullptr,
                                                      &band_pairs_avx512<11>,
                                                      &band_pairs_avx512<12>};
 
+// ---- a group's running state, side by side in locals while a block runs ----
+
+// One oscillator of every bank of a group.
+template <class W, int N, class T, class Bank>
+[[gnu::always_inline]] inline OscState<W> load_osc(Bank* const* banks,
+                                                   OscState<T> Bank::*osc) noexcept {
+  using WBits = typename LaneTypes<W>::Bits;
+  using Bits = typename LaneTypes<T>::Bits;
+  OscState<W> s;
+  s.phase = gather<WBits, N, Bits>([&](int i) { return (banks[i]->*osc).phase; });
+  s.increment = gather<WBits, N, Bits>([&](int i) { return (banks[i]->*osc).increment; });
+  s.increment_step =
+      gather<WBits, N, Bits>([&](int i) { return (banks[i]->*osc).increment_step; });
+  s.increment_f = gather<W, N, T>([&](int i) { return (banks[i]->*osc).increment_f; });
+  s.increment_f_step = gather<W, N, T>([&](int i) { return (banks[i]->*osc).increment_f_step; });
+  return s;
+}
+
+// The state that moves back: the phase and both increments (their steps hold until a tick).
+template <int N, class W, class T, class Bank>
+[[gnu::always_inline]] inline void store_osc(Bank* const* banks, OscState<T> Bank::*osc,
+                                             const OscState<W>& s) noexcept {
+  using Bits = typename LaneTypes<T>::Bits;
+  const auto phase = split<Bits, N>(s.phase), increment = split<Bits, N>(s.increment);
+  const auto increment_f = split<T, N>(s.increment_f);
+  for (int i = 0; i < N; ++i) {
+    (banks[i]->*osc).phase = phase[i];
+    (banks[i]->*osc).increment = increment[i];
+    (banks[i]->*osc).increment_f = increment_f[i];
+  }
+}
+
+// One filter stage of every bank of a group.
+template <class W, int N, class T, class Bank>
+[[gnu::always_inline]] inline RingBank<W> load_stage(Bank* const* banks,
+                                                     RingBank<T> Bank::*stage) noexcept {
+  RingBank<W> s;
+  s.k = gather<W, N, T>([&](int i) { return (banks[i]->*stage).k; });
+  s.s1 = gather<W, N, T>([&](int i) { return (banks[i]->*stage).s1; });
+  s.s2 = gather<W, N, T>([&](int i) { return (banks[i]->*stage).s2; });
+  s.m1 = gather<W, N, T>([&](int i) { return (banks[i]->*stage).m1; });
+  s.m2 = gather<W, N, T>([&](int i) { return (banks[i]->*stage).m2; });
+  s.m3 = gather<W, N, T>([&](int i) { return (banks[i]->*stage).m3; });
+  return s;
+}
+
+// The stage's memory goes back; its coefficient holds until a tick.
+template <int N, class W, class T, class Bank>
+[[gnu::always_inline]] inline void store_stage(Bank* const* banks, RingBank<T> Bank::*stage,
+                                               const RingBank<W>& s) noexcept {
+  const auto s1 = split<T, N>(s.s1), s2 = split<T, N>(s.s2), m1 = split<T, N>(s.m1),
+             m2 = split<T, N>(s.m2), m3 = split<T, N>(s.m3);
+  for (int i = 0; i < N; ++i) {
+    RingBank<T>& to = banks[i]->*stage;
+    to.s1 = s1[i];
+    to.s2 = s2[i];
+    to.m1 = m1[i];
+    to.m2 = m2[i];
+    to.m3 = m3[i];
+  }
+}
+
+// One per-step ramp of every bank of a group: {current, step}.
+template <class W, int N, class Bank, class Ramp>
+[[gnu::always_inline]] inline std::array<W, 2> load_ramp(Bank* const* banks,
+                                                         Ramp Bank::*ramp) noexcept {
+  using T = decltype(Ramp::current);
+  return {gather<W, N, T>([&](int i) { return (banks[i]->*ramp).current; }),
+          gather<W, N, T>([&](int i) { return (banks[i]->*ramp).step; })};
+}
+
+// The ramp's position goes back; its step holds until a tick.
+template <int N, class W, class Bank, class Ramp>
+[[gnu::always_inline]] inline void store_ramp(Bank* const* banks, Ramp Bank::*ramp,
+                                              const std::array<W, 2>& r) noexcept {
+  using T = decltype(Ramp::current);
+  const auto current = split<T, N>(r[0]);
+  for (int i = 0; i < N; ++i) (banks[i]->*ramp).current = current[i];
+}
+
+// ---- the passes of a run ----
+
+// Both oscillators of a group for `steps` 2x steps (an even number), advanced, their values into
+// osc[0 .. steps). STEPS > 1: a group narrower than the form's registers fills them with that
+// many consecutive steps (the oscillators' values depend on nothing but each lane's own phases).
+// `osc` comes as the array rather than a pointer: with its bound known, the lone-bank forms
+// compile a tenth to a sixth shorter.
+template <OscKind K, int N, int STEPS, class W, class WBits, size_t MAX_STEPS>
+[[gnu::always_inline]] inline void oscillator_pass(
+    OscState<W>& vco1, OscState<W>& vco2, WBits& chorus, WBits chorus_step, W depth, int steps,
+    std::array<OscOut<W>, MAX_STEPS>& osc) noexcept {
+  if constexpr (STEPS > 1) {
+    using V = typename BankLanes<N * STEPS>::Type;
+    using VBits = typename LaneTypes<V>::Bits;
+    std::array<WBits, MAX_STEPS + 4> phase1, phase2, chorus_at;
+    std::array<W, MAX_STEPS + 4> increment1, increment2;
+    for (int j = 0; j < steps; ++j) {
+      chorus += chorus_step;
+      step_phase(vco1);
+      step_phase(vco2);
+      phase1[j] = vco1.phase;
+      phase2[j] = vco2.phase;
+      chorus_at[j] = chorus;
+      increment1[j] = vco1.increment_f;
+      increment2[j] = vco2.increment_f;
+    }
+    // A last group of four that reaches past the steps computes copies, then is cut.
+    for (int j = steps; j < steps + STEPS; ++j) {
+      phase1[j] = phase1[steps - 1];
+      phase2[j] = phase2[steps - 1];
+      chorus_at[j] = chorus_at[steps - 1];
+      increment1[j] = increment1[steps - 1];
+      increment2[j] = increment2[steps - 1];
+    }
+    std::array<W, STEPS> depths;
+    depths.fill(depth);
+    const V wide_depth = join<STEPS>(depths.data());
+    for (int j = 0; j < steps; j += STEPS) {
+      const OscOut<V> values = oscillator_values<K>(
+          VBits(join<STEPS>(phase1.data() + j)), V(join<STEPS>(increment1.data() + j)),
+          VBits(join<STEPS>(phase2.data() + j)), V(join<STEPS>(increment2.data() + j)),
+          VBits(join<STEPS>(chorus_at.data() + j)), wide_depth);
+      const auto v1 = pieces<W, STEPS>(values.vco1), v2 = pieces<W, STEPS>(values.vco2),
+                 shape = pieces<W, STEPS>(values.shape);
+      for (int s = 0; s < STEPS && j + s < steps; ++s) osc[j + s] = {v1[s], v2[s], shape[s]};
+    }
+  } else {
+    for (int j = 0; j < steps; ++j) {
+      chorus += chorus_step;
+      osc[j] = oscillator_step<K>(vco1, vco2, chorus, depth);
+    }
+  }
+}
+
+// All band-limiting sums of a group in one pass (the AVX-512F form). Every filter's history
+// takes its pair (in_a, in_b); the filters with a job put their sums into the lanes of its mask.
+template <int N, class T, class Mask, class Taps>
+[[gnu::always_inline]] inline void band_limit_group(
+    const std::array<HostBandBank<T>*, 3 * N>& bands, const std::array<int, 3 * N>& band_slot,
+    const std::array<Mask, 3 * N>& band_mask, int band_jobs, Taps band_taps,
+    std::array<T, 3 * N>& in_a, std::array<T, 3 * N>& in_b) noexcept {
+  for (int slot = 0; slot < 3 * N; ++slot) {
+    bands[slot]->history.push(in_a[slot]);
+    bands[slot]->history.push(in_b[slot]);
+  }
+  std::array<const T*, 3 * N> rows;
+  std::array<T, 3 * N> job_a, job_b, filtered_a, filtered_b;
+  for (int j = 0; j < band_jobs; ++j) {
+    rows[j] = bands[band_slot[j]]->history.newest();
+    job_a[j] = in_a[band_slot[j]];
+    job_b[j] = in_b[band_slot[j]];
+  }
+  // A lone bank's (at most three) sums are inlined: a call here would make the filter
+  // stages' state, live around it, go through memory.
+  const auto pairs = [&]<int JOBS>() __attribute__((always_inline)) {
+    fir_sum_pairs_quad<JOBS>(rows.data(), band_taps, job_a.data(), job_b.data(),
+                             filtered_a.data(), filtered_b.data());
+  };
+  if constexpr (N == 1) {
+    if (band_jobs == 1) {
+      pairs.template operator()<1>();
+    } else if (band_jobs == 2) {
+      pairs.template operator()<2>();
+    } else if (band_jobs == 3) {
+      pairs.template operator()<3>();
+    }
+  } else {
+    BAND_PAIRS[band_jobs](rows.data(), band_taps, job_a.data(), job_b.data(), filtered_a.data(),
+                          filtered_b.data());
+  }
+  for (int j = 0; j < band_jobs; ++j) {
+    const int slot = band_slot[j];
+    in_a[slot] = band_mask[j] ? filtered_a[j] : in_a[slot];
+    in_b[slot] = band_mask[j] ? filtered_b[j] : in_b[slot];
+  }
+}
+
+// The passes after the oscillators over the `run` frames of a run, per frame: band-limiting, the
+// two filter-stage steps, decimation. Only the stages carry a dependency from step to step (their
+// divisions set the pace). A lone bank interleaves them with the band-limiting of a later frame
+// and the decimation of an earlier one, which wait for nothing the stages compute, so the
+// processor runs those sums while the stages wait. Groups of banks keep the passes apart: their
+// stages give the processor enough to do, and interleaving would make their larger state compete
+// for registers with the sums. Every value is computed as in separate passes, in the same order
+// on its own histories, so the bits are the same.
+template <int N, class BandLimit, class Stages, class Decimate>
+[[gnu::always_inline]] inline void frame_passes(int run, const BandLimit& band_limit,
+                                                const Stages& stages,
+                                                const Decimate& decimate) noexcept {
+  if constexpr (N == 1) {
+    // The stages of frame f need its band-limited values (one frame ahead); the decimation of
+    // a frame waits until its stages' results are surely done (two frames behind).
+    constexpr int LEAD = 1, LAG = 2;
+    for (int f = 0; f < std::min(LEAD, run); ++f) band_limit(f);
+    for (int f = 0; f < run; ++f) {
+      if (f + LEAD < run) band_limit(f + LEAD);
+      stages(f);
+      if (f >= LAG) decimate(f - LAG);
+    }
+    for (int f = std::max(0, run - LAG); f < run; ++f) decimate(f);
+  } else {
+    for (int f = 0; f < run; ++f) band_limit(f);
+    for (int f = 0; f < run; ++f) stages(f);
+    for (int f = 0; f < run; ++f) decimate(f);
+  }
+}
+
 }  // namespace
 
 template <class T>
@@ -143,43 +350,20 @@ template <OscKind K, MixKind M, int N, int ROWS>
                                                                   int frames) noexcept {
   using W = Side<T, N>;
   using WBits = typename LaneTypes<W>::Bits;
-  auto osc_state = [&](OscState<T> BasicPathBank::*osc) {
-    OscState<W> s;
-    s.phase = gather<WBits, N, Bits>([&](int i) { return (banks[i]->*osc).phase; });
-    s.increment = gather<WBits, N, Bits>([&](int i) { return (banks[i]->*osc).increment; });
-    s.increment_step =
-        gather<WBits, N, Bits>([&](int i) { return (banks[i]->*osc).increment_step; });
-    s.increment_f = gather<W, N, T>([&](int i) { return (banks[i]->*osc).increment_f; });
-    s.increment_f_step = gather<W, N, T>([&](int i) { return (banks[i]->*osc).increment_f_step; });
-    return s;
-  };
-  auto stage_state = [&](RingBank<T> BasicPathBank::*stage) {
-    RingBank<W> s;
-    s.k = gather<W, N, T>([&](int i) { return (banks[i]->*stage).k; });
-    s.s1 = gather<W, N, T>([&](int i) { return (banks[i]->*stage).s1; });
-    s.s2 = gather<W, N, T>([&](int i) { return (banks[i]->*stage).s2; });
-    s.m1 = gather<W, N, T>([&](int i) { return (banks[i]->*stage).m1; });
-    s.m2 = gather<W, N, T>([&](int i) { return (banks[i]->*stage).m2; });
-    s.m3 = gather<W, N, T>([&](int i) { return (banks[i]->*stage).m3; });
-    return s;
-  };
-  auto ramp_state = [&](Ramp BasicPathBank::*ramp) {
-    return std::array<W, 2>{gather<W, N, T>([&](int i) { return (banks[i]->*ramp).current; }),
-                            gather<W, N, T>([&](int i) { return (banks[i]->*ramp).step; })};
-  };
 
-  OscState<W> vco1 = osc_state(&BasicPathBank::vco1_);
-  OscState<W> vco2 = osc_state(&BasicPathBank::vco2_);
+  OscState<W> vco1 = load_osc<W, N>(banks, &BasicPathBank::vco1_);
+  OscState<W> vco2 = load_osc<W, N>(banks, &BasicPathBank::vco2_);
   WBits chorus = gather<WBits, N, Bits>([&](int i) { return banks[i]->chorus_phase_; });
   const WBits chorus_step =
       gather<WBits, N, Bits>([&](int i) { return splat<Bits>(banks[i]->chorus_increment_); });
   const W depth = gather<W, N, T>([&](int i) { return splat<T>(banks[i]->chorus_depth_); });
-  RingBank<W> high = stage_state(&BasicPathBank::high_stage_);
-  RingBank<W> low = stage_state(&BasicPathBank::low_stage_);
-  std::array<W, 2> balance = ramp_state(&BasicPathBank::balance_);
-  std::array<W, 2> high_gain = ramp_state(&BasicPathBank::high_gain_);
-  std::array<W, 2> low_gain = ramp_state(&BasicPathBank::low_gain_);
-  std::array<W, 2> amp = ramp_state(&BasicPathBank::amp_);
+  RingBank<W> high = load_stage<W, N>(banks, &BasicPathBank::high_stage_);
+  RingBank<W> low = load_stage<W, N>(banks, &BasicPathBank::low_stage_);
+  std::array<W, 2> balance = load_ramp<W, N>(banks, &BasicPathBank::balance_);
+  std::array<W, 2> high_gain = load_ramp<W, N>(banks, &BasicPathBank::high_gain_);
+  std::array<W, 2> low_gain = load_ramp<W, N>(banks, &BasicPathBank::low_gain_);
+  std::array<W, 2> amp = load_ramp<W, N>(banks, &BasicPathBank::amp_);
+
   // The coefficient tables for the FIR form (shared by all banks).
   const T* h = banks[0]->fir_;
   const auto band_taps = [&] {
@@ -222,73 +406,28 @@ template <OscKind K, MixKind M, int N, int ROWS>
   (void)band_slot;
   (void)band_mask;
 
+  // Oscillator steps per register: a group narrower than the form's registers fills them.
+  constexpr int STEPS = IS_SCALAR<T> ? 1 : (ROWS == 4 ? 4 : ROWS) / N;
+
   // A run goes through the oscillators for all its steps first, then through the band-limiting,
-  // the filter stages and the decimation (see below), rather than frame by frame: only the filter
-  // stages carry a dependency from one step to the next, and the other work then runs at full
-  // throughput instead of waiting behind the stages' divisions.
+  // the filter stages and the decimation (frame_passes), rather than frame by frame: only the
+  // filter stages carry a dependency from one step to the next, and the other work then runs at
+  // full throughput instead of waiting behind the stages' divisions. The step arrays live in the
+  // loop: declared outside it, they make the lone-bank forms a tenth to a sixth longer.
   for (int first = 0; first < frames; first += MAX_RUN) {
     const int run = std::min(frames - first, MAX_RUN);
-    std::array<OscOut<W>, 2 * MAX_RUN> osc;
-    // Steps per register: a group narrower than the form's registers fills them with consecutive
-    // steps (the oscillators' values depend on nothing but each lane's own phases).
-    constexpr int STEPS = IS_SCALAR<T> ? 1 : (ROWS == 4 ? 4 : ROWS) / N;
-    if constexpr (STEPS > 1) {
-      using V = typename BankLanes<N * STEPS>::Type;
-      using VBits = typename LaneTypes<V>::Bits;
-      std::array<WBits, 2 * MAX_RUN + 4> phase1, phase2, chorus_at;
-      std::array<W, 2 * MAX_RUN + 4> increment1, increment2;
-      for (int j = 0; j < 2 * run; ++j) {
-        chorus += chorus_step;
-        step_phase(vco1);
-        step_phase(vco2);
-        phase1[j] = vco1.phase;
-        phase2[j] = vco2.phase;
-        chorus_at[j] = chorus;
-        increment1[j] = vco1.increment_f;
-        increment2[j] = vco2.increment_f;
-      }
-      // 2 * run is even; a last group of four that reaches past it computes copies, then is cut.
-      for (int j = 2 * run; j < 2 * run + STEPS; ++j) {
-        phase1[j] = phase1[2 * run - 1];
-        phase2[j] = phase2[2 * run - 1];
-        chorus_at[j] = chorus_at[2 * run - 1];
-        increment1[j] = increment1[2 * run - 1];
-        increment2[j] = increment2[2 * run - 1];
-      }
-      std::array<W, STEPS> depths;
-      depths.fill(depth);
-      const V wide_depth = join<STEPS>(depths.data());
-      for (int j = 0; j < 2 * run; j += STEPS) {
-        const OscOut<V> values = oscillator_values<K>(
-            VBits(join<STEPS>(phase1.data() + j)), V(join<STEPS>(increment1.data() + j)),
-            VBits(join<STEPS>(phase2.data() + j)), V(join<STEPS>(increment2.data() + j)),
-            VBits(join<STEPS>(chorus_at.data() + j)), wide_depth);
-        const auto v1 = pieces<W, STEPS>(values.vco1), v2 = pieces<W, STEPS>(values.vco2),
-                   shape = pieces<W, STEPS>(values.shape);
-        for (int s = 0; s < STEPS && j + s < 2 * run; ++s) osc[j + s] = {v1[s], v2[s], shape[s]};
-      }
-    } else {
-      for (int j = 0; j < 2 * run; ++j) {
-        chorus += chorus_step;
-        osc[j] = oscillator_step<K>(vco1, vco2, chorus, depth);
-      }
-    }
+    std::array<OscOut<W>, 2 * MAX_RUN> osc;  // the oscillators' values at each step of the run
+    oscillator_pass<K, N, STEPS>(vco1, vco2, chorus, chorus_step, depth, 2 * run, osc);
 
-    // The passes after the oscillators, per frame: band-limiting, the two filter-stage steps,
-    // decimation. Only the stages carry a dependency from step to step (their divisions set the
-    // pace). A lone bank interleaves them with the band-limiting of a later frame and the
-    // decimation of an earlier one, which wait for nothing the stages compute, so the processor
-    // runs those sums while the stages wait. Every value is computed as in separate passes, in
-    // the same order on its own histories, so the bits are the same.
+    // Frame f's pair of oscillator steps through the band-limiting filters, each bank on its own
+    // histories.
     const auto band_limit = [&](int f) __attribute__((always_inline)) {
       OscOut<W>& osc_a = osc[2 * f];
       OscOut<W>& osc_b = osc[2 * f + 1];
-      // Each bank on its own histories.
       auto v1a = split<T, N>(osc_a.vco1), v1b = split<T, N>(osc_b.vco1);
       auto v2a = split<T, N>(osc_a.vco2), v2b = split<T, N>(osc_b.vco2);
       auto sha = split<T, N>(osc_a.shape), shb = split<T, N>(osc_b.shape);
       if constexpr (ROWS == 4) {
-        // All band-limiting sums of the group in one pass.
         std::array<T, 3 * N> in_a, in_b;
         for (int i = 0; i < N; ++i) {
           in_a[3 * i] = v1a[i];
@@ -298,40 +437,7 @@ template <OscKind K, MixKind M, int N, int ROWS>
           in_b[3 * i + 1] = v2b[i];
           in_b[3 * i + 2] = shb[i];
         }
-        for (int slot = 0; slot < 3 * N; ++slot) {
-          bands[slot]->history.push(in_a[slot]);
-          bands[slot]->history.push(in_b[slot]);
-        }
-        std::array<const T*, 3 * N> rows;
-        std::array<T, 3 * N> job_a, job_b, filtered_a, filtered_b;
-        for (int j = 0; j < band_jobs; ++j) {
-          rows[j] = bands[band_slot[j]]->history.newest();
-          job_a[j] = in_a[band_slot[j]];
-          job_b[j] = in_b[band_slot[j]];
-        }
-        // A lone bank's (at most three) sums are inlined: a call here would make the filter
-        // stages' state, live around it, go through memory.
-        const auto pairs = [&]<int JOBS>() __attribute__((always_inline)) {
-          fir_sum_pairs_quad<JOBS>(rows.data(), band_taps, job_a.data(), job_b.data(),
-                                   filtered_a.data(), filtered_b.data());
-        };
-        if constexpr (N == 1) {
-          if (band_jobs == 1) {
-            pairs.template operator()<1>();
-          } else if (band_jobs == 2) {
-            pairs.template operator()<2>();
-          } else if (band_jobs == 3) {
-            pairs.template operator()<3>();
-          }
-        } else {
-          BAND_PAIRS[band_jobs](rows.data(), band_taps, job_a.data(), job_b.data(),
-                                filtered_a.data(), filtered_b.data());
-        }
-        for (int j = 0; j < band_jobs; ++j) {
-          const int slot = band_slot[j];
-          in_a[slot] = band_mask[j] ? filtered_a[j] : in_a[slot];
-          in_b[slot] = band_mask[j] ? filtered_b[j] : in_b[slot];
-        }
+        band_limit_group<N>(bands, band_slot, band_mask, band_jobs, band_taps, in_a, in_b);
         for (int i = 0; i < N; ++i) {
           v1a[i] = in_a[3 * i];
           v2a[i] = in_a[3 * i + 1];
@@ -356,7 +462,9 @@ template <OscKind K, MixKind M, int N, int ROWS>
       osc_b.shape = gather<W, N, T>([&](int i) { return shb[i]; });
     };
 
-    std::array<W, 2 * MAX_RUN> s;
+    std::array<W, 2 * MAX_RUN> s;  // the filter stages' output at each step
+    // Frame f's two steps through the balance mixer, the high- and low-pass stages and the
+    // amplifier.
     const auto stages = [&](int f) __attribute__((always_inline)) {
       for (int j = 2 * f; j < 2 * f + 2; ++j) {
         std::array<NoiseOut<T>, N> noises;
@@ -383,6 +491,7 @@ template <OscKind K, MixKind M, int N, int ROWS>
       }
     };
 
+    // Frame f's two steps down to the host rate, into each bank's output.
     const auto decimate = [&](int f) __attribute__((always_inline)) {
       const auto sa = split<T, N>(s[2 * f]), sb = split<T, N>(s[2 * f + 1]);
       if constexpr (ROWS == 4) {
@@ -403,61 +512,19 @@ template <OscKind K, MixKind M, int N, int ROWS>
       }
     };
 
-    if constexpr (N == 1) {
-      // The stages of frame f need its band-limited values (one frame ahead); the decimation of
-      // a frame waits until its stages' results are surely done (two frames behind).
-      constexpr int LEAD = 1, LAG = 2;
-      for (int f = 0; f < std::min(LEAD, run); ++f) band_limit(f);
-      for (int f = 0; f < run; ++f) {
-        if (f + LEAD < run) band_limit(f + LEAD);
-        stages(f);
-        if (f >= LAG) decimate(f - LAG);
-      }
-      for (int f = std::max(0, run - LAG); f < run; ++f) decimate(f);
-    } else {
-      // Groups of banks keep the passes apart: their stages give the processor enough to do, and
-      // interleaving would make their larger state compete for registers with the sums.
-      for (int f = 0; f < run; ++f) band_limit(f);
-      for (int f = 0; f < run; ++f) stages(f);
-      for (int f = 0; f < run; ++f) decimate(f);
-    }
+    frame_passes<N>(run, band_limit, stages, decimate);
   }
 
-  const auto put_osc = [&](OscState<T> BasicPathBank::*osc, const OscState<W>& s) {
-    const auto phase = split<Bits, N>(s.phase), increment = split<Bits, N>(s.increment);
-    const auto increment_f = split<T, N>(s.increment_f);
-    for (int i = 0; i < N; ++i) {
-      (banks[i]->*osc).phase = phase[i];
-      (banks[i]->*osc).increment = increment[i];
-      (banks[i]->*osc).increment_f = increment_f[i];
-    }
-  };
-  const auto put_stage = [&](RingBank<T> BasicPathBank::*stage, const RingBank<W>& s) {
-    const auto s1 = split<T, N>(s.s1), s2 = split<T, N>(s.s2), m1 = split<T, N>(s.m1),
-               m2 = split<T, N>(s.m2), m3 = split<T, N>(s.m3);
-    for (int i = 0; i < N; ++i) {
-      RingBank<T>& to = banks[i]->*stage;
-      to.s1 = s1[i];
-      to.s2 = s2[i];
-      to.m1 = m1[i];
-      to.m2 = m2[i];
-      to.m3 = m3[i];
-    }
-  };
-  const auto put_ramp = [&](Ramp BasicPathBank::*ramp, const std::array<W, 2>& r) {
-    const auto current = split<T, N>(r[0]);
-    for (int i = 0; i < N; ++i) (banks[i]->*ramp).current = current[i];
-  };
-  put_osc(&BasicPathBank::vco1_, vco1);
-  put_osc(&BasicPathBank::vco2_, vco2);
+  store_osc<N>(banks, &BasicPathBank::vco1_, vco1);
+  store_osc<N>(banks, &BasicPathBank::vco2_, vco2);
   const auto chorus_parts = split<Bits, N>(chorus);
   for (int i = 0; i < N; ++i) banks[i]->chorus_phase_ = chorus_parts[i];
-  put_stage(&BasicPathBank::high_stage_, high);
-  put_stage(&BasicPathBank::low_stage_, low);
-  put_ramp(&BasicPathBank::balance_, balance);
-  put_ramp(&BasicPathBank::high_gain_, high_gain);
-  put_ramp(&BasicPathBank::low_gain_, low_gain);
-  put_ramp(&BasicPathBank::amp_, amp);
+  store_stage<N>(banks, &BasicPathBank::high_stage_, high);
+  store_stage<N>(banks, &BasicPathBank::low_stage_, low);
+  store_ramp<N>(banks, &BasicPathBank::balance_, balance);
+  store_ramp<N>(banks, &BasicPathBank::high_gain_, high_gain);
+  store_ramp<N>(banks, &BasicPathBank::low_gain_, low_gain);
+  store_ramp<N>(banks, &BasicPathBank::amp_, amp);
 }
 
 // One sample of one bank: a block of one.

@@ -9,18 +9,6 @@
 namespace zorbel_engine {
 namespace {
 
-// Table defaults of the two mapped reverb rows, as knob positions.
-constexpr float DEFAULT_DECAY_POSITION = 0.5693234f;
-constexpr float DEFAULT_LOW_CUT_POSITION = 0.515054f;
-
-bool toggle(float value) noexcept { return value >= 0.5f; }
-
-// Round half away from zero; negative and NaN values count as 0.
-uint32_t choice(float value, uint32_t last) noexcept {
-  if (!(value > 0.0f)) return 0;
-  return static_cast<uint32_t>(std::fmin(std::round(value), static_cast<float>(last)));
-}
-
 double trim_gain_for(float trim_db) noexcept {
   return std::pow(10.0, static_cast<double>(trim_db) / 20.0);
 }
@@ -54,38 +42,38 @@ FxChain::FxChain(double sample_rate)
                      .sync = false,
                      .ping_pong = true};
   reverb_settings_ = {.size = 0.5f,
-                      .decay_s = reverb_decay_seconds(DEFAULT_DECAY_POSITION),
+                      .decay_s = reverb_decay_seconds(REVERB_DECAY_DEFAULT_POSITION),
                       .damp = 0.4f,
                       .mix = 0.3f,
-                      .low_cut_hz = reverb_low_cut_hz(DEFAULT_LOW_CUT_POSITION),
+                      .low_cut_hz = reverb_low_cut_hz(REVERB_LOW_CUT_DEFAULT_POSITION),
                       .on = false};
   fan();
 }
 
 bool FxChain::set_param(uint32_t index, float value) noexcept {
   switch (index) {
-    case fx_row::TRIM: trim_db_ = ostrel_dsp::limit(value, -24.0f, 12.0f); break;
-    case fx_row::CHORUS_ON: chorus_settings_.on = toggle(value); break;
-    case fx_row::CHORUS_MODE: chorus_settings_.mode = choice(value, 1) >= 1; break;
+    case fx_row::TRIM: trim_db_ = ostrel_dsp::limit(value, TRIM_MIN_DB, TRIM_MAX_DB); break;
+    case fx_row::CHORUS_ON: chorus_settings_.on = toggle_on(value); break;
+    case fx_row::CHORUS_MODE: chorus_settings_.mode = toggle_on(value); break;
     case fx_row::CHORUS_RATE: chorus_settings_.rate = value; break;
     case fx_row::CHORUS_DEPTH: chorus_settings_.depth = value; break;
     case fx_row::CHORUS_MIX: chorus_settings_.mix = value; break;
     case fx_row::CHORUS_HISS: chorus_settings_.hiss = value; break;
     case fx_row::CHORUS_DRIFT: chorus_settings_.drift = value; break;
     case fx_row::CHORUS_RIPPLE: chorus_settings_.ripple = value; break;
-    case fx_row::DELAY_ON: delay_settings_.on = toggle(value); break;
+    case fx_row::DELAY_ON: delay_settings_.on = toggle_on(value); break;
     case fx_row::DELAY_TIME: delay_settings_.time_s = value; break;
-    case fx_row::DELAY_SYNC: delay_settings_.sync = toggle(value); break;
-    case fx_row::DELAY_DIVISION: delay_settings_.division = choice(value, 17); break;
+    case fx_row::DELAY_SYNC: delay_settings_.sync = toggle_on(value); break;
+    case fx_row::DELAY_DIVISION: delay_settings_.division = choice_entry(index, value); break;
     case fx_row::DELAY_FEEDBACK: delay_settings_.feedback = value; break;
     case fx_row::DELAY_MIX: delay_settings_.mix = value; break;
-    case fx_row::DELAY_PING_PONG: delay_settings_.ping_pong = toggle(value); break;
-    case fx_row::REVERB_ON: reverb_settings_.on = toggle(value); break;
+    case fx_row::DELAY_PING_PONG: delay_settings_.ping_pong = toggle_on(value); break;
+    case fx_row::REVERB_ON: reverb_settings_.on = toggle_on(value); break;
     case fx_row::REVERB_SIZE: reverb_settings_.size = value; break;
     case fx_row::REVERB_DECAY: reverb_settings_.decay_s = reverb_decay_seconds(value); break;
     case fx_row::REVERB_DAMP: reverb_settings_.damp = value; break;
     case fx_row::REVERB_MIX: reverb_settings_.mix = value; break;
-    case fx_row::LIMIT: limit_ = toggle(value); break;
+    case fx_row::LIMIT: limit_ = toggle_on(value); break;
     case fx_row::REVERB_LOW_CUT: reverb_settings_.low_cut_hz = reverb_low_cut_hz(value); break;
     case fx_row::DELAY_COLOUR: delay_settings_.colour = value; break;
     default: return false;

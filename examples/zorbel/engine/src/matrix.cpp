@@ -8,11 +8,12 @@
 namespace zorbel_engine {
 namespace {
 
+// A curve past the last entry reads as the first (Lin), not as the last.
 void set_curve(float value, Polarity& polarity, Shape& shape) noexcept {
-  uint8_t c = choice_index(value, 255);
-  if (c > 11) c = 0;
-  polarity = static_cast<Polarity>(c / 3);
-  shape = static_cast<Shape>(c % 3);
+  uint8_t c = choice_index(value, UINT8_MAX);
+  if (c >= CURVE_COUNT) c = 0;
+  polarity = static_cast<Polarity>(c / SHAPE_COUNT);
+  shape = static_cast<Shape>(c % SHAPE_COUNT);
 }
 
 double apply_polarity(Polarity p, double c) noexcept {
@@ -29,20 +30,19 @@ constexpr std::array<uint8_t, 3> PITCH_DESTS = {dest::PITCH, dest::VCO2_PITCH, d
 
 }  // namespace
 
-void Slot::set(unsigned field, float value) noexcept {
+void Slot::set(ModField field, float value) noexcept {
   switch (field) {
-    case 0: on = toggle_on(value); break;
-    case 1: source = choice_index(value, 15); break;
-    case 2: destination = choice_index(value, 16); break;
-    case 3: set_curve(value, polarity, shape); break;
-    case 4: {
-      const uint8_t n = choice_index(value, 255);
-      scale_by = n == 0 ? source::NONE : static_cast<uint8_t>(n - 1 > 15 ? 15 : n - 1);
+    case ModField::On: on = toggle_on(value); break;
+    case ModField::Source: source = choice_entry(field, value); break;
+    case ModField::Dest: destination = choice_entry(field, value); break;
+    case ModField::Curve: set_curve(value, polarity, shape); break;
+    case ModField::ScaleBy: {
+      const uint8_t n = choice_entry(field, value);
+      scale_by = n == 0 ? source::NONE : static_cast<uint8_t>(n - 1);
       break;
     }
-    case 5: set_curve(value, scale_polarity, scale_shape); break;
-    case 6: depth = value; break;
-    default: break;
+    case ModField::ScaleCurve: set_curve(value, scale_polarity, scale_shape); break;
+    case ModField::Depth: depth = value; break;
   }
 }
 

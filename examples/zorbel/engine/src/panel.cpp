@@ -3,17 +3,21 @@
 
 namespace zorbel_engine {
 
+static_assert(static_cast<int>(Wave::ChorusII) + 1 == WAVE_COUNT);
+static_assert(static_cast<int>(Select::WhiteNoise) + 1 == SELECT_COUNT);
+static_assert(static_cast<int>(Tuning::Equal) + 1 == TUNING_COUNT);
+
 bool apply_panel(PanelParams& p, uint32_t index, float value) noexcept {
   const double v = value;
   switch (index) {
-    case row::SCALE: p.path.scale = choice_index(value, 4); return true;
-    case row::WAVE: p.path.wave = static_cast<Wave>(choice_index(value, 4)); return true;
-    case row::SELECT: p.path.select = static_cast<Select>(choice_index(value, 5)); return true;
+    case row::SCALE: p.path.scale = choice_entry(index, value); return true;
+    case row::WAVE: p.path.wave = static_cast<Wave>(choice_entry(index, value)); return true;
+    case row::SELECT: p.path.select = static_cast<Select>(choice_entry(index, value)); return true;
     case row::BALANCE: p.path.balance = v; return true;
     case row::VCO2: p.path.vco2_interval = v; return true;
     case row::EFFECT: p.path.effect = toggle_on(value); return true;
     case row::FINE: p.path.fine = v; return true;
-    case row::TUNING: p.path.tuning = static_cast<Tuning>(choice_index(value, 2)); return true;
+    case row::TUNING: p.path.tuning = static_cast<Tuning>(choice_entry(index, value)); return true;
     case row::HIGH_PASS: p.path.high_pass = v; return true;
     case row::LOW_PASS: p.path.low_pass = v; return true;
     case row::STOP: p.path.stop = toggle_on(value); return true;

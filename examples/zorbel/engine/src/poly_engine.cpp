@@ -15,6 +15,7 @@ namespace {
 
 // Voices at rest are recognised by comparing their bytes before and after a tick.
 static_assert(std::is_trivially_copyable_v<ZorbelVoice> && std::is_trivially_copyable_v<Smoothers>);
+static_assert(static_cast<int>(Distribution::Rnd) + 1 == DISTRIBUTION_COUNT);
 
 std::array<PathBank, BANKS> make_banks(double rate) {
   return {PathBank(rate), PathBank(rate), PathBank(rate), PathBank(rate), PathBank(rate)};
@@ -124,18 +125,17 @@ void PolyEngine::set_row(uint32_t index, float value) noexcept {
   switch (index) {
     case row::SYNC: repeat_sync_ = toggle_on(value); break;
     case row::GAIN: gain_ = value; break;
-    case row::WIDTH: stack_.width = static_cast<uint8_t>(choice_index(value, MAX_WIDTH - 1) + 1); break;
+    case row::WIDTH: stack_.width = static_cast<uint8_t>(choice_entry(index, value) + 1); break;
     case row::MODE: stack_.solo = toggle_on(value); break;
     case row::LEGATO: stack_.legato = toggle_on(value); break;
     case row::DETUNE: stack_.detune = value; break;
     case row::SPREAD: stack_.spread = value; break;
     case row::PHASE: stack_.phase = value; break;
-    case row::DIST: stack_.distribution = static_cast<Distribution>(choice_index(value, 2)); break;
+    case row::DIST:
+      stack_.distribution = static_cast<Distribution>(choice_entry(index, value));
+      break;
     default:
-      if (index >= row::MOD_FIRST && index <= row::MOD_LAST) {
-        const uint32_t offset = index - row::MOD_FIRST;
-        matrix_.slots[offset / 7].set(offset % 7, value);
-      }
+      if (is_mod_row(index)) matrix_.slots[mod_slot(index)].set(mod_field(index), value);
       break;  // "Fix" and unknown rows change nothing
   }
 }
@@ -360,16 +360,20 @@ double PolyEngine::chorus_lfo(int v) const noexcept {
   return 1.0 - 2.0 * std::fabs((phi - 2147483648.0) / 2147483648.0);
 }
 
-void PolyEngine::control_tick() noexcept {
-  ++control_ticks_;
+// ---- the steps of a control tick, in the order control_tick takes them ----
 
+// Shared modulation: the matrix's shared destinations from the global sources, smoothed.
+[[gnu::always_inline]] inline const DestValues& PolyEngine::tick_shared_modulation() noexcept {
   SourceValues shared{};
   shared[source::LFO] = lfo_.output;
   shared[source::MOD_WHEEL] = mod_wheel_;
   shared[source::PITCH_BEND] = bend_ / 2.0;
   shared[source::CONSTANT] = 1.0;
-  const DestValues& shared_mod = shared_smoothers_.tick(matrix_.evaluate_shared(shared));
+  return shared_smoothers_.tick(matrix_.evaluate_shared(shared));
+}
 
+// The repeat clock, its speed moved by the matrix; a repeat draws every voice's S&H anew.
+[[gnu::always_inline]] inline void PolyEngine::tick_repeat_clock(double rate_mod) noexcept {
   bool any_rise = false;
   bool any_gate = false;
   for (const ZorbelVoice& v : table_.voice) {
@@ -378,7 +382,6 @@ void PolyEngine::control_tick() noexcept {
   }
 
   RepeatSettings repeat{panel_.repeat_speed, panel_.synced_repeat_hz};
-  const double rate_mod = shared_mod[dest::REPEAT_RATE];
   if (rate_mod != 0.0) {
     repeat.speed += rate_mod;
     if (repeat.synced_hz > 0.0) {
@@ -391,77 +394,90 @@ void PolyEngine::control_tick() noexcept {
     for (int v = 0; v < VOICES; ++v) table_.sources[v][source::SAMPLE_HOLD] = alloc_.draw_sample_hold(v);
     ++inputs_generation_;
   }
+}
 
-  const double lfo = lfo_.tick(panel_.vibrato_speed + shared_mod[dest::VIBRATO_SPEED]);
+// Every voice's tick but those at rest. A silent voice (idle, or in a sleeping bank) with the
+// same inputs as at the last tick: when its last tick left it and its lane exactly as they
+// were, so would this one. An ungated voice does not follow the repeat clock. The LFO moves
+// every tick, so voices that read it never rest; nor do idle voices in awake banks that read
+// their chorus wave, which moves with the bank (it stands still in a sleeping one).
+[[gnu::always_inline]] inline void PolyEngine::tick_voices(const VoiceContext& ctx,
+                                                           VoiceFlags& skipped,
+                                                           VoiceFlags& unchanged) noexcept {
   const bool shapes = matrix_.shapes_envelope();
-  const VoiceContext ctx{lfo, repeat_.repeat_gate, repeat_.repeat_fired};
-
-  // A silent voice (idle, or in a sleeping bank) with the same inputs as at the last tick: when
-  // its last tick left it and its lane exactly as they were, so would this one. An ungated voice
-  // does not follow the repeat clock. The LFO moves every tick, so voices that read it never
-  // rest; nor do idle voices in awake banks that read their chorus wave, which moves with the
-  // bank (it stands still in a sleeping one).
   const bool steady = rest_allowed_ && inputs_generation_ == tick_generation_ && !reads_lfo();
   tick_generation_ = inputs_generation_;
   const bool reads_chorus = matrix_.reads(source::CHORUS_LFO);
-  std::array<bool, VOICES> skipped{}, unchanged{};
 
   for (int v = 0; v < VOICES; ++v) {
-    ZorbelVoice& voice = table_.voice[v];
+    const ZorbelVoice& voice = table_.voice[v];
     const bool quiet = steady && (voice.bank_idle() || (voice.idle() && !reads_chorus)) &&
                        !voice.gate() && !voice.gate_rise();
     if (quiet && at_rest_[v]) {
-      last_sources_[v][source::LFO] = lfo;
+      last_sources_[v][source::LFO] = ctx.lfo;
       last_sources_[v][source::CHORUS_LFO] = chorus_lfo(v);
       skipped[v] = true;
       continue;
     }
-    std::array<unsigned char, sizeof(ZorbelVoice)> voice_before;
-    std::array<unsigned char, sizeof(Smoothers)> smoothers_before;
-    if (quiet) {
-      std::memcpy(voice_before.data(), &voice, sizeof(ZorbelVoice));
-      std::memcpy(smoothers_before.data(), &smoothers_[v], sizeof(Smoothers));
-    }
-    const double voice_index = v / 19.0;
-    const double chorus = chorus_lfo(v);
-
-    DestValues pre;
-    if (shapes) {
-      SourceValues s = table_.sources[v];
-      s[source::ENV] = last_sources_[v][source::ENV];
-      s[source::GATE] = last_sources_[v][source::GATE];
-      s[source::DELAY] = last_sources_[v][source::DELAY];
-      s[source::LFO] = lfo;
-      s[source::VOICE_INDEX] = voice_index;
-      s[source::CHORUS_LFO] = chorus;
-      pre = matrix_.evaluate(s, voice.in_scope());
-    }
-    voice.tick(ctx, panel_, shapes ? &pre : nullptr, pitch_[v]);
-
-    SourceValues& s = last_sources_[v];
-    s = table_.sources[v];
-    s[source::ENV] = voice.envelope_level();
-    s[source::LFO] = lfo;
-    s[source::GATE] = voice.gate_out() ? 1.0 : 0.0;
-    s[source::VOICE_INDEX] = voice_index;
-    s[source::DELAY] = voice.delay_ramp();
-    s[source::CHORUS_LFO] = chorus;
-    const DestValues targets = matrix_.evaluate(s, voice.in_scope());
-
-    const bool snapped = table_.snap[v];
-    if (snapped) {
-      table_.snap[v] = false;
-      smoothers_[v].snap(targets);
-    } else {
-      smoothers_[v].tick(targets);
-    }
-    lane_inputs_[v] = voice.apply(ctx, smoothers_[v].out, snapped, panel_);
-    unchanged[v] = quiet && std::memcmp(voice_before.data(), &voice, sizeof(ZorbelVoice)) == 0 &&
-                   std::memcmp(smoothers_before.data(), &smoothers_[v], sizeof(Smoothers)) == 0;
+    unchanged[v] = tick_voice(v, ctx, shapes, quiet);
   }
+}
 
-  track_bank_idle();
-  // Banks that stay asleep until the next tick only keep their lanes' settings.
+// One voice's tick: the matrix (first from the last tick's envelope when it reshapes the
+// envelope), the voice, the matrix again from the voice's new state, the smoothers, and the
+// input of its lane. True when the voice is quiet and the tick left it and its smoothers as
+// they were, byte for byte.
+[[gnu::always_inline]] inline bool PolyEngine::tick_voice(int v, const VoiceContext& ctx,
+                                                          bool shapes, bool quiet) noexcept {
+  ZorbelVoice& voice = table_.voice[v];
+  std::array<unsigned char, sizeof(ZorbelVoice)> voice_before;
+  std::array<unsigned char, sizeof(Smoothers)> smoothers_before;
+  if (quiet) {
+    std::memcpy(voice_before.data(), &voice, sizeof(ZorbelVoice));
+    std::memcpy(smoothers_before.data(), &smoothers_[v], sizeof(Smoothers));
+  }
+  const double voice_index = v / static_cast<double>(VOICES - 1);
+  const double chorus = chorus_lfo(v);
+
+  DestValues pre;
+  if (shapes) {
+    SourceValues s = table_.sources[v];
+    s[source::ENV] = last_sources_[v][source::ENV];
+    s[source::GATE] = last_sources_[v][source::GATE];
+    s[source::DELAY] = last_sources_[v][source::DELAY];
+    s[source::LFO] = ctx.lfo;
+    s[source::VOICE_INDEX] = voice_index;
+    s[source::CHORUS_LFO] = chorus;
+    pre = matrix_.evaluate(s, voice.in_scope());
+  }
+  voice.tick(ctx, panel_, shapes ? &pre : nullptr, pitch_[v]);
+
+  SourceValues& s = last_sources_[v];
+  s = table_.sources[v];
+  s[source::ENV] = voice.envelope_level();
+  s[source::LFO] = ctx.lfo;
+  s[source::GATE] = voice.gate_out() ? 1.0 : 0.0;
+  s[source::VOICE_INDEX] = voice_index;
+  s[source::DELAY] = voice.delay_ramp();
+  s[source::CHORUS_LFO] = chorus;
+  const DestValues targets = matrix_.evaluate(s, voice.in_scope());
+
+  const bool snapped = table_.snap[v];
+  if (snapped) {
+    table_.snap[v] = false;
+    smoothers_[v].snap(targets);
+  } else {
+    smoothers_[v].tick(targets);
+  }
+  lane_inputs_[v] = voice.apply(ctx, smoothers_[v].out, snapped, panel_);
+  return quiet && std::memcmp(voice_before.data(), &voice, sizeof(ZorbelVoice)) == 0 &&
+         std::memcmp(smoothers_before.data(), &smoothers_[v], sizeof(Smoothers)) == 0;
+}
+
+// The lanes take their voices' inputs: awake banks in full, sleeping ones keep only the input
+// until their next tick. A voice at rest is one whose lane call changed nothing either.
+[[gnu::always_inline]] inline void PolyEngine::control_lanes(const VoiceFlags& skipped,
+                                                             const VoiceFlags& unchanged) noexcept {
   for (int v = 0; v < VOICES; ++v) {
     PathBank& bank = banks_[v / LANES];
     // A skipped voice's lane already holds this input, unless its bank wakes now: a sleeping
@@ -474,6 +490,18 @@ void PolyEngine::control_tick() noexcept {
       at_rest_[v] = bank.control_idle(v % LANES, lane_inputs_[v]) && unchanged[v];
     }
   }
+}
+
+void PolyEngine::control_tick() noexcept {
+  ++control_ticks_;
+  const DestValues& shared_mod = tick_shared_modulation();
+  tick_repeat_clock(shared_mod[dest::REPEAT_RATE]);
+  const double lfo = lfo_.tick(panel_.vibrato_speed + shared_mod[dest::VIBRATO_SPEED]);
+  const VoiceContext ctx{lfo, repeat_.repeat_gate, repeat_.repeat_fired};
+  VoiceFlags skipped{}, unchanged{};
+  tick_voices(ctx, skipped, unchanged);
+  track_bank_idle();
+  control_lanes(skipped, unchanged);
   align_chorus_phases();
 }
 

@@ -124,27 +124,27 @@ TEST(Matrix, CurvesAndScaleBy) {
 
 TEST(Matrix, SlotSetClampsChoices) {
   Slot s;
-  s.set(0, 0.5f);
+  s.set(ModField::On, 0.5f);
   EXPECT_TRUE(s.on);
-  s.set(1, 99.0f);
+  s.set(ModField::Source, 99.0f);
   EXPECT_EQ(s.source, 15);
-  s.set(2, 16.4f);
+  s.set(ModField::Dest, 16.4f);
   EXPECT_EQ(s.destination, 16);
-  s.set(3, 10.0f);  // Unipolar Exp
+  s.set(ModField::Curve, 10.0f);  // Unipolar Exp
   EXPECT_EQ(s.polarity, Polarity::Unipolar);
   EXPECT_EQ(s.shape, Shape::Exp);
-  s.set(3, 12.0f);
+  s.set(ModField::Curve, 12.0f);
   EXPECT_EQ(s.polarity, Polarity::Plain);
   EXPECT_EQ(s.shape, Shape::Lin);
-  s.set(4, 0.0f);
+  s.set(ModField::ScaleBy, 0.0f);
   EXPECT_EQ(s.scale_by, source::NONE);
-  s.set(4, 1.0f);
+  s.set(ModField::ScaleBy, 1.0f);
   EXPECT_EQ(s.scale_by, source::ENV);
-  s.set(4, 40.0f);
+  s.set(ModField::ScaleBy, 40.0f);
   EXPECT_EQ(s.scale_by, 15);
-  s.set(1, std::nanf(""));
+  s.set(ModField::Source, std::nanf(""));
   EXPECT_EQ(s.source, 0);
-  s.set(6, -0.25f);
+  s.set(ModField::Depth, -0.25f);
   EXPECT_DOUBLE_EQ(s.depth, -0.25);
 }
 

@@ -167,6 +167,41 @@ TEST(PolyEngine, WidthIsClampedAndFixIsIgnored) {
   EXPECT_EQ(render(*plain, 4096).left, render(*fixed, 4096).left);
 }
 
+// Every choice row picks entries up to the last one the row offers, and no further.
+TEST(PolyEngine, ChoiceRowsStopAtTheirLastEntry) {
+  using Entry = int (*)(const PolyEngine&);
+  const std::vector<std::pair<uint32_t, Entry>> cases{
+      {row::SCALE, [](const PolyEngine& e) { return int{e.panel().path.scale}; }},
+      {row::WAVE, [](const PolyEngine& e) { return static_cast<int>(e.panel().path.wave); }},
+      {row::SELECT, [](const PolyEngine& e) { return static_cast<int>(e.panel().path.select); }},
+      {row::TUNING, [](const PolyEngine& e) { return static_cast<int>(e.panel().path.tuning); }},
+      {row::WIDTH, [](const PolyEngine& e) { return e.stack_settings().width - 1; }},
+      {row::DIST,
+       [](const PolyEngine& e) { return static_cast<int>(e.stack_settings().distribution); }},
+      {mod_slot_row(3, ModField::Source),
+       [](const PolyEngine& e) { return int{e.matrix().slots[3].source}; }},
+      {mod_slot_row(3, ModField::Dest),
+       [](const PolyEngine& e) { return int{e.matrix().slots[3].destination}; }},
+      {mod_slot_row(3, ModField::ScaleBy),
+       [](const PolyEngine& e) {
+         const uint8_t s = e.matrix().slots[3].scale_by;
+         return s == source::NONE ? 0 : s + 1;
+       }},
+  };
+  for (const auto& [r, entry] : cases) {
+    const int last = choice_count(r) - 1;
+    ASSERT_GT(last, 0) << "row " << r;
+    auto e = engine();
+    for (const auto& [value, expected] :
+         {std::pair{static_cast<float>(last), last}, std::pair{last + 0.4f, last},
+          std::pair{last + 3.0f, last}, std::pair{last - 0.5f, last}, std::pair{0.49f, 0},
+          std::pair{-2.0f, 0}}) {
+      e->set_param(r, value);
+      EXPECT_EQ(entry(*e), expected) << "row " << r << " value " << value;
+    }
+  }
+}
+
 TEST(PolyEngine, ParameterDispatch) {
   auto e = engine();
   e->set_param(row::MODE, 1.0f);

@@ -8,13 +8,13 @@
 
 #include "ostrel_dsp/held_keys.hpp"
 #include "zorbel_engine/matrix.hpp"
+#include "zorbel_engine/row_ranges.hpp"
 #include "zorbel_engine/zorbel_voice.hpp"
 
 namespace zorbel_engine {
 
 inline constexpr int VOICES = 20;
 inline constexpr int MAX_SOUNDING = 16;
-inline constexpr int MAX_WIDTH = 16;
 
 enum class VoiceState : uint8_t { Free, Held, Released, Stolen };
 enum class Distribution : uint8_t { Lin, Geo, Rnd };

@@ -31,6 +31,7 @@
 #include "zorbel_engine/fir.hpp"
 #include "zorbel_engine/lanes.hpp"
 #include "zorbel_engine/path.hpp"
+#include "zorbel_engine/row_ranges.hpp"
 #include "zorbel_engine/simd.hpp"
 
 namespace zorbel_engine {
@@ -38,8 +39,7 @@ namespace zorbel_engine {
 enum class Wave : uint8_t { Triangle, Square, Sawtooth, ChorusI, ChorusII };
 enum class Select : uint8_t { Duet, RingLo, RingHi, RingFix, PitchedNoise, WhiteNoise };
 
-inline constexpr int FOOTAGE_COUNT = 5;  // 32', 16', 8', 4', 2'
-inline constexpr uint8_t FOOTAGE_8 = 2;
+inline constexpr uint8_t FOOTAGE_8 = 2;  // the 8' entry of "Scale" (32', 16', 8', 4', 2')
 
 // The panel settings one lane reads at a control tick, with the voice's modulations added.
 struct PathPanel {

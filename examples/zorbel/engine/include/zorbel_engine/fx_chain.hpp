@@ -11,7 +11,7 @@
 #include "ostrel_dsp/fx/kernel.hpp"
 #include "ostrel_dsp/fx/limiter.hpp"
 #include "ostrel_dsp/fx/reverb.hpp"
-#include "zorbel_engine/rows.hpp"
+#include "zorbel_engine/row_ranges.hpp"
 
 namespace zorbel_engine {
 

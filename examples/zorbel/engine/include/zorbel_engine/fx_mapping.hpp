@@ -5,6 +5,10 @@
 
 namespace zorbel_engine {
 
+// The two rows' defaults as knob positions: 2.5 s of decay, a 150 Hz low cut.
+inline constexpr float REVERB_DECAY_DEFAULT_POSITION = 0.5693234f;
+inline constexpr float REVERB_LOW_CUT_DEFAULT_POSITION = 0.515054f;
+
 // 0.2 s .. 10 s, 2 s at the middle position.
 inline float reverb_decay_seconds(float position) noexcept {
   const float c = std::fmin(1.0f, std::fmax(0.0f, position));

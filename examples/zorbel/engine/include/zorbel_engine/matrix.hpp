@@ -4,11 +4,9 @@
 #include <array>
 #include <cstdint>
 
-namespace zorbel_engine {
+#include "zorbel_engine/row_ranges.hpp"
 
-inline constexpr int SOURCE_COUNT = 16;
-inline constexpr int DEST_COUNT = 17;
-inline constexpr int SLOT_COUNT = 8;
+namespace zorbel_engine {
 
 using SourceValues = std::array<double, SOURCE_COUNT>;
 using DestValues = std::array<double, DEST_COUNT>;
@@ -30,7 +28,8 @@ inline constexpr uint8_t PITCH_BEND = 12;
 inline constexpr uint8_t CHORUS_LFO = 13;
 inline constexpr uint8_t SAMPLE_HOLD = 14;
 inline constexpr uint8_t CONSTANT = 15;
-inline constexpr uint8_t NONE = 16;  // only as "Scale By"
+inline constexpr uint8_t NONE = SOURCE_COUNT;  // only as "Scale By"
+static_assert(CONSTANT + 1 == SOURCE_COUNT);
 
 // One value for the whole engine: LFO, Mod Wheel, Pitch Bend, Constant.
 inline constexpr uint32_t GLOBAL_MASK = 0x9012;
@@ -60,6 +59,7 @@ inline constexpr uint8_t FILTER_ENV = 13;
 inline constexpr uint8_t VCO1_PITCH = 14;
 inline constexpr uint8_t VIBRATO_SPEED = 15;
 inline constexpr uint8_t REPEAT_RATE = 16;
+static_assert(REPEAT_RATE + 1 == DEST_COUNT);
 
 // Range factor of each destination: semitones for the pitches, octaves of travel for cutoffs.
 inline constexpr std::array<double, DEST_COUNT> RANGE = {12, 12, 1, 4, 4, 4, 1, 1, 1,
@@ -78,6 +78,10 @@ inline constexpr bool takes(uint8_t d, uint8_t s) noexcept {
 enum class Polarity : uint8_t { Plain, Bipolar, Abs, Unipolar };
 enum class Shape : uint8_t { Lin, Exp, Log };
 
+// A curve entry is polarity * SHAPE_COUNT + shape.
+inline constexpr int SHAPE_COUNT = static_cast<int>(Shape::Log) + 1;
+static_assert(CURVE_COUNT == (static_cast<int>(Polarity::Unipolar) + 1) * SHAPE_COUNT);
+
 // One routing: source through a curve, times depth, optionally scaled by a second source.
 struct Slot {
   double depth = 0.0;
@@ -90,8 +94,8 @@ struct Slot {
   uint8_t source = source::ENV;
   bool on = false;
 
-  // field 0 On, 1 Source, 2 Dest, 3 Curve, 4 Scale By (0 = None), 5 Scale Curve, 6 Depth.
-  void set(unsigned field, float value) noexcept;
+  // The value of one of the slot's rows ("Scale By" entry 0 is None).
+  void set(ModField field, float value) noexcept;
   double contribution(const SourceValues& sources) const noexcept;
   bool in_scope() const noexcept {
     return !dest::is_shared(destination) ||
@@ -101,7 +105,7 @@ struct Slot {
 
 struct Matrix {
   // Slot 1 routes Spread to Pan at full depth, so "Spread" pans a stack out of the box.
-  std::array<Slot, SLOT_COUNT> slots = {
+  std::array<Slot, MOD_SLOT_COUNT> slots = {
       Slot{.depth = 1.0, .destination = dest::PAN, .source = source::SPREAD, .on = true}};
 
   // Per-voice destinations. Out of scope (a silent voice) every source but Env and Gate reads 0

@@ -1,23 +1,12 @@
 // The engine's copy of the front-panel parameters (rows 0..27) and the conversions that write it.
 #pragma once
 
-#include <cmath>
 #include <cstdint>
 
 #include "zorbel_engine/bank.hpp"  // PathPanel
-#include "zorbel_engine/rows.hpp"
+#include "zorbel_engine/row_ranges.hpp"
 
 namespace zorbel_engine {
-
-// Toggles are on from 0.5 upwards; NaN is off.
-inline bool toggle_on(float value) noexcept { return value >= 0.5f; }
-
-// Choices round half away from zero, floor at 0 and stop at the last entry; NaN gives entry 0.
-inline uint8_t choice_index(float value, uint8_t last) noexcept {
-  if (!(value > 0.0f)) return 0;
-  const float r = std::round(value);
-  return r >= static_cast<float>(last) ? last : static_cast<uint8_t>(r);
-}
 
 // The panel settings as the voices and the banks read them. Defaults are the table's defaults.
 // `path` is what every bank lane reads: a voice hands a copy with its modulation added to its

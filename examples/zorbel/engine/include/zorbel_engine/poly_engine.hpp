@@ -94,6 +94,14 @@ class PolyEngine final : public weftline_bridge::Engine {
   void render_chunk(double* left, double* right, double* mono, int frames) noexcept;
   void render_run(double* left, double* right, double* mono, int frames) noexcept;
   void control_tick() noexcept;
+  // the steps of control_tick, inlined into it
+  using VoiceFlags = std::array<bool, VOICES>;
+  inline const DestValues& tick_shared_modulation() noexcept;
+  inline void tick_repeat_clock(double rate_mod) noexcept;
+  inline void tick_voices(const VoiceContext& ctx, VoiceFlags& skipped,
+                          VoiceFlags& unchanged) noexcept;
+  inline bool tick_voice(int v, const VoiceContext& ctx, bool shapes, bool quiet) noexcept;
+  inline void control_lanes(const VoiceFlags& skipped, const VoiceFlags& unchanged) noexcept;
   bool reads_lfo() const noexcept;
   void track_bank_idle() noexcept;
   void align_chorus_phases() noexcept;

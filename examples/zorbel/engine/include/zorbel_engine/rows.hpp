@@ -1,5 +1,5 @@
 // Rows of the synthesizer's parameter table (row = CLAP id - 1), as the engine and the product
-// address them.
+// address them, and the rows of the modulation matrix's slots.
 #pragma once
 
 #include <cstdint>
@@ -41,7 +41,7 @@ inline constexpr uint32_t DETUNE = 32;
 inline constexpr uint32_t SPREAD = 33;
 inline constexpr uint32_t PHASE = 34;
 inline constexpr uint32_t DIST = 35;
-inline constexpr uint32_t MOD_FIRST = 36;  // 8 slots of 7 rows, see mod_slot_row
+inline constexpr uint32_t MOD_FIRST = 36;  // the matrix slots, see mod_slot_row
 inline constexpr uint32_t MOD_LAST = 91;
 inline constexpr uint32_t TRIM = 92;
 inline constexpr uint32_t CHORUS_ON = 93;
@@ -70,3 +70,32 @@ inline constexpr uint32_t DELAY_COLOUR = 115;
 inline constexpr uint32_t FIX = 116;
 inline constexpr uint32_t COUNT = 117;
 }  // namespace zorbel_engine::row
+
+namespace zorbel_engine {
+
+// ---- the modulation matrix's rows: MOD_SLOT_COUNT slots of MOD_SLOT_FIELDS rows each ----
+
+inline constexpr uint32_t MOD_SLOT_COUNT = 8;
+
+// The rows of one slot, in row order.
+enum class ModField : uint32_t { On, Source, Dest, Curve, ScaleBy, ScaleCurve, Depth };
+inline constexpr uint32_t MOD_SLOT_FIELDS = static_cast<uint32_t>(ModField::Depth) + 1;
+
+// Row of one field of matrix slot `slot` (0-based: slot 0 is "Mod 1").
+constexpr uint32_t mod_slot_row(uint32_t slot, ModField field) noexcept {
+  return row::MOD_FIRST + MOD_SLOT_FIELDS * slot + static_cast<uint32_t>(field);
+}
+
+// Whether a row belongs to the matrix.
+constexpr bool is_mod_row(uint32_t r) noexcept { return r >= row::MOD_FIRST && r <= row::MOD_LAST; }
+
+// The slot and the field of a matrix row.
+constexpr uint32_t mod_slot(uint32_t r) noexcept { return (r - row::MOD_FIRST) / MOD_SLOT_FIELDS; }
+constexpr ModField mod_field(uint32_t r) noexcept {
+  return static_cast<ModField>((r - row::MOD_FIRST) % MOD_SLOT_FIELDS);
+}
+
+static_assert(mod_slot_row(MOD_SLOT_COUNT - 1, ModField::Depth) == row::MOD_LAST);
+static_assert(row::MOD_LAST + 1 == row::TRIM, "the matrix rows end where the effect rows begin");
+
+}  // namespace zorbel_engine
