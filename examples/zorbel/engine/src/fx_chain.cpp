@@ -47,7 +47,7 @@ FxChain::FxChain(double sample_rate)
                       .mix = 0.3f,
                       .low_cut_hz = reverb_low_cut_hz(REVERB_LOW_CUT_DEFAULT_POSITION),
                       .on = false};
-  fan();
+  push_settings();
 }
 
 bool FxChain::set_param(uint32_t index, float value) noexcept {
@@ -85,7 +85,7 @@ bool FxChain::set_param(uint32_t index, float value) noexcept {
 void FxChain::update() noexcept {
   if (!dirty_) return;
   dirty_ = false;
-  fan();
+  push_settings();
 }
 
 void FxChain::set_tempo(float bpm) noexcept {
@@ -100,7 +100,7 @@ ostrel_dsp::ChorusParams FxChain::chorus_params() const noexcept {
   return params;
 }
 
-void FxChain::fan() noexcept {
+void FxChain::push_settings() noexcept {
   // A silent chorus takes a new depth at once; a sounding one glides there (see process).
   if (!chorus_.active()) applied_depth_ = chorus_settings_.depth;
   depth_target_ = chorus_settings_.depth;
@@ -201,7 +201,7 @@ void FxChain::reset() noexcept {
   applied_depth_ = chorus_settings_.depth;
   depth_target_ = applied_depth_;
   dirty_ = false;
-  fan();
+  push_settings();
 
   peak_left_ = 0.0f;
   peak_right_ = 0.0f;

@@ -85,7 +85,7 @@ class FxChain {
   }
 
  private:
-  void fan() noexcept;
+  void push_settings() noexcept;
   ostrel_dsp::ChorusParams chorus_params() const noexcept;
 
   // kernels
