@@ -1,5 +1,4 @@
 // Opening the embedded editor window and the plug-in's handle on it.
-#include <any>
 #include <cmath>
 #include <optional>
 
@@ -10,36 +9,16 @@
 namespace weftline_host_native {
 namespace {
 
-// What the opening thread hands to the builder, and what the builder hands back.
-struct Handoff {
-  EditorCell editor;
-  ViewBuilder view;
-};
-struct Ticker {
-  std::weak_ptr<InnerCell> inner;
-};
-thread_local std::optional<std::any> HANDOFF;
-thread_local std::optional<Ticker> TICKER;
-
-}  // namespace
-
-std::variant<std::unique_ptr<WindowHandler>, std::string> build_handler(
-    WindowContext& context, const WindowDescription& description) {
-  if (!HANDOFF) {
-    return std::string(
-        "weftline: the window builder ran on another thread; embedded editors are not supported "
-        "on this platform yet");
-  }
-  std::any box = std::move(*HANDOFF);
-  HANDOFF.reset();
-  auto* handoff = std::any_cast<Handoff>(&box);
-  if (!handoff) return std::string("weftline: window handoff type mismatch");
-
+// The shell's builder step: the view, the frame buffer and the timer of the new window, and its
+// first picture.
+std::variant<std::shared_ptr<InnerCell>, std::string> build_inner(
+    WindowContext& context, const WindowDescription& description, const EditorCell& editor,
+    const ViewBuilder& build_view) {
   std::unique_ptr<WindowView> view;
   {
-    auto state = handoff->editor.write();
+    auto state = editor.write();
     if (!state) return std::string("editor state is busy");
-    view = handoff->view(handoff->editor, *state);
+    view = build_view(editor, *state);
   }
   auto surface =
       make_x11_surface(context.connection(), context.window(), description.shared_memory);
@@ -47,7 +26,7 @@ std::variant<std::unique_ptr<WindowHandler>, std::string> build_handler(
   if (std::string error = context.start_timer(16); !error.empty()) return error;
 
   auto cell = std::make_shared<InnerCell>(
-      Inner(std::move(view), handoff->editor,
+      Inner(std::move(view), editor,
             Presenter(std::move(std::get<std::unique_ptr<Surface>>(surface))), description,
             context.scale()));
   {
@@ -55,15 +34,14 @@ std::variant<std::unique_ptr<WindowHandler>, std::string> build_handler(
     if (std::string error = inner->apply_scale(context.scale()); !error.empty()) return error;
     if (std::string error = inner->draw(); !error.empty()) return error;
   }
-  TICKER = Ticker{cell};
-  return std::unique_ptr<WindowHandler>(std::make_unique<EditorWindow>(context, std::move(cell)));
+  return cell;
 }
+
+}  // namespace
 
 std::variant<EmbeddedWindow, std::string> open_embedded(uint64_t parent,
                                                         const WindowDescription& description,
                                                         EditorCell editor, ViewBuilder view) {
-  HANDOFF = std::any(Handoff{std::move(editor), std::move(view)});
-  TICKER.reset();
   ChildWindowOptions options;
   options.parent = parent;
   options.title = description.title;
@@ -71,13 +49,19 @@ std::variant<EmbeddedWindow, std::string> open_embedded(uint64_t parent,
   options.logical_height = double(description.base_height * description.zoom);
   options.scale = description.scale;
   options.shared_memory = description.shared_memory;
+  std::weak_ptr<InnerCell> inner;  // the built window's render state, for the plug-in's handle
   auto shell = ShellWindow::open_child(
-      options, [&](WindowContext& context) { return build_handler(context, description); });
-  HANDOFF.reset();  // a value the builder did not take goes here, on this thread
-  std::optional<Ticker> ticker = std::exchange(TICKER, std::nullopt);
+      options,
+      [&](WindowContext& context) -> std::variant<std::unique_ptr<WindowHandler>, std::string> {
+        auto built = build_inner(context, description, editor, view);
+        if (auto* error = std::get_if<std::string>(&built)) return std::move(*error);
+        auto& cell = std::get<std::shared_ptr<InnerCell>>(built);
+        inner = cell;
+        return std::make_unique<EditorWindow>(context, std::move(cell));
+      });
   if (auto* error = std::get_if<std::string>(&shell)) return std::move(*error);
   return EmbeddedWindow(std::move(std::get<std::unique_ptr<ShellWindow>>(shell)),
-                        ticker ? ticker->inner : std::weak_ptr<InnerCell>{});
+                        std::move(inner));
 }
 
 EmbeddedWindow::EmbeddedWindow(std::unique_ptr<ShellWindow> shell, std::weak_ptr<InnerCell> inner)

@@ -65,15 +65,10 @@ class EmbeddedWindow {
   double last_read_ms_ = 0.0;  // when the connection was last read
 };
 
-// Opens the editor in a child of `parent` (the host's X11 window id).
+// Opens the editor in a child of `parent` (the host's X11 window id). The view is built once the
+// window exists, on this thread, with the editor state held for the call.
 std::variant<EmbeddedWindow, std::string> open_embedded(uint64_t parent,
                                                         const WindowDescription& description,
                                                         EditorCell editor, ViewBuilder view);
-
-// The builder step a shell runs with the new window's context: takes the editor and the view
-// builder out of this thread's hand-off slot. A shell that runs it on another thread finds the
-// slot empty and the opening fails.
-std::variant<std::unique_ptr<WindowHandler>, std::string> build_handler(
-    WindowContext& context, const WindowDescription& description);
 
 }  // namespace weftline_host_native
