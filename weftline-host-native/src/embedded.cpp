@@ -12,23 +12,17 @@ namespace {
 // The shell's builder step: the view, the frame buffer and the timer of the new window, and its
 // first picture.
 std::variant<std::shared_ptr<InnerCell>, std::string> build_inner(
-    WindowContext& context, const WindowDescription& description, const EditorCell& editor,
-    const ViewBuilder& build_view) {
-  std::unique_ptr<WindowView> view;
-  {
-    auto state = editor.write();
-    if (!state) return std::string("editor state is busy");
-    view = build_view(editor, *state);
-  }
+    WindowContext& context, const WindowDescription& description, const ViewBuilder& build_view) {
+  auto view = build_view();
+  if (!view) return view.error();
   auto surface =
       make_x11_surface(context.connection(), context.window(), description.shared_memory);
   if (auto* error = std::get_if<std::string>(&surface)) return std::move(*error);
   if (std::string error = context.start_timer(16); !error.empty()) return error;
 
   auto cell = std::make_shared<InnerCell>(
-      Inner(std::move(view), editor,
-            Presenter(std::move(std::get<std::unique_ptr<Surface>>(surface))), description,
-            context.scale()));
+      Inner(std::move(*view), Presenter(std::move(std::get<std::unique_ptr<Surface>>(surface))),
+            description, context.scale()));
   {
     InnerUse inner(*cell);
     if (std::string error = inner->apply_scale(context.scale()); !error.empty()) return error;
@@ -41,7 +35,7 @@ std::variant<std::shared_ptr<InnerCell>, std::string> build_inner(
 
 std::variant<EmbeddedWindow, std::string> open_embedded(uint64_t parent,
                                                         const WindowDescription& description,
-                                                        EditorCell editor, ViewBuilder view) {
+                                                        ViewBuilder view) {
   ChildWindowOptions options;
   options.parent = parent;
   options.title = description.title;
@@ -53,15 +47,14 @@ std::variant<EmbeddedWindow, std::string> open_embedded(uint64_t parent,
   auto shell = ShellWindow::open_child(
       options,
       [&](WindowContext& context) -> std::variant<std::unique_ptr<WindowHandler>, std::string> {
-        auto built = build_inner(context, description, editor, view);
+        auto built = build_inner(context, description, view);
         if (auto* error = std::get_if<std::string>(&built)) return std::move(*error);
         auto& cell = std::get<std::shared_ptr<InnerCell>>(built);
         inner = cell;
         return std::make_unique<EditorWindow>(context, std::move(cell));
       });
   if (auto* error = std::get_if<std::string>(&shell)) return std::move(*error);
-  return EmbeddedWindow(std::move(std::get<std::unique_ptr<ShellWindow>>(shell)),
-                        std::move(inner));
+  return EmbeddedWindow(std::move(std::get<std::unique_ptr<ShellWindow>>(shell)), std::move(inner));
 }
 
 EmbeddedWindow::EmbeddedWindow(std::unique_ptr<ShellWindow> shell, std::weak_ptr<InnerCell> inner)

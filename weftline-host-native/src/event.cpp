@@ -13,17 +13,15 @@ EventStatus EditorWindow::event(const ShellEvent& e) {
   // A key the view does not take goes back to the host untouched (a modifier alone too, unless a
   // panel takes text).
   if (std::holds_alternative<KeyInput>(e) && inner->key_passthrough &&
-      !inner->view->takes_text() && !inner->view->wants_key(input)) {
+      !inner->view->takes_key(input)) {
     return EventStatus::Ignored;
   }
   if (input.kind != weftline_core::RawKind::Ignored) {
-    if (auto state = inner->editor.write()) {
-      inner->view->handle(*state, input, now);
-      const uint8_t shape = inner->view->cursor(*state);
-      if (shape != inner->cursor) {
-        inner->cursor = shape;
-        context_.set_cursor(shape);
-      }
+    inner->view->handle(input);
+    const uint8_t shape = inner->view->cursor();
+    if (shape != inner->cursor) {
+      inner->cursor = shape;
+      context_.set_cursor(shape);
     }
   }
   request_redraw_if_needed(*inner);

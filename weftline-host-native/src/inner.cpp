@@ -8,11 +8,10 @@
 
 namespace weftline_host_native {
 
-Inner::Inner(std::unique_ptr<WindowView> view, EditorCell editor, Presenter presenter,
-             const WindowDescription& d, double window_scale)
+Inner::Inner(std::unique_ptr<WindowView> view, Presenter presenter, const WindowDescription& d,
+             double window_scale)
     : view(std::move(view)),
       pixmap(1, 1),
-      editor(std::move(editor)),
       presenter(std::move(presenter)),
       base_width(d.base_width),
       base_height(d.base_height),
@@ -39,8 +38,7 @@ std::string Inner::apply_scale(double scale) {
 }
 
 std::string Inner::draw() {
-  std::span<const weftline_core::PixelRect> rects;
-  if (auto state = editor.write()) rects = view->render(*state, pixmap);
+  const auto rects = view->render(pixmap);
   auto copied = presenter.present(pixmap, rects, redraw == REDRAW_FULL, redraw == REDRAW_PARTIAL);
   if (auto* error = std::get_if<std::string>(&copied)) return std::move(*error);
   // A full redraw stays pending until a whole copy got through.
@@ -53,12 +51,12 @@ void Inner::tick(double now) {
   if (ticked && now - last_tick_ms < 8.0) return;
   ticked = true;
   last_tick_ms = now;
-  if (auto state = editor.write()) view->tick(*state, now);
+  view->tick(now);
 }
 
 InnerCell::~InnerCell() {
   // A gesture still in progress ends with the window, so the host sees its end.
-  if (auto state = inner.editor.write()) inner.view->cancel(*state);
+  inner.view->cancel();
 }
 
 void EditorWindow::request_redraw_if_needed(const Inner& inner) {

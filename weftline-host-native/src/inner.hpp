@@ -20,8 +20,8 @@ enum Redraw : uint8_t { REDRAW_NONE = 0, REDRAW_PARTIAL = 1, REDRAW_FULL = 2 };
 
 class Inner {
  public:
-  Inner(std::unique_ptr<WindowView> view, EditorCell editor, Presenter presenter,
-        const WindowDescription& description, double window_scale);
+  Inner(std::unique_ptr<WindowView> view, Presenter presenter, const WindowDescription& description,
+        double window_scale);
 
   std::string apply_scale(double scale);
   std::string draw();
@@ -33,7 +33,6 @@ class Inner {
   bool ticked = false;
   double last_tick_ms = 0.0;
   weftline_core::Pixmap pixmap;
-  EditorCell editor;
   Presenter presenter;
   Translator translator;
   float base_width;

@@ -5,17 +5,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 
-#include "weftline/editor.hpp"
-#include "weftline/shared_cell.hpp"
 #include "weftline_host_native/shell.hpp"
 #include "weftline_host_native/view.hpp"
 
 namespace weftline_host_native {
-
-using EditorCell = weftline::SharedCell<weftline::EditorState>;
 
 struct WindowDescription {
   std::string title;        // "PolyZorbel"
@@ -66,9 +63,9 @@ class EmbeddedWindow {
 };
 
 // Opens the editor in a child of `parent` (the host's X11 window id). The view is built once the
-// window exists, on this thread, with the editor state held for the call.
+// window exists, on this thread.
 std::variant<EmbeddedWindow, std::string> open_embedded(uint64_t parent,
                                                         const WindowDescription& description,
-                                                        EditorCell editor, ViewBuilder view);
+                                                        ViewBuilder view);
 
 }  // namespace weftline_host_native
