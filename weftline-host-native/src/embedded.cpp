@@ -17,12 +17,11 @@ std::variant<std::shared_ptr<InnerCell>, std::string> build_inner(
   if (!view) return view.error();
   auto surface =
       make_x11_surface(context.connection(), context.window(), description.shared_memory);
-  if (auto* error = std::get_if<std::string>(&surface)) return std::move(*error);
+  if (!surface) return surface.error();
   if (std::string error = context.start_timer(16); !error.empty()) return error;
 
   auto cell = std::make_shared<InnerCell>(
-      Inner(std::move(*view), Presenter(std::move(std::get<std::unique_ptr<Surface>>(surface))),
-            description, context.scale()));
+      Inner(std::move(*view), Presenter(std::move(*surface)), description, context.scale()));
   {
     InnerUse inner(*cell);
     if (std::string error = inner->apply_scale(context.scale()); !error.empty()) return error;

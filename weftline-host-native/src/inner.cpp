@@ -30,8 +30,8 @@ std::string Inner::apply_scale(double scale) {
         "the editor's canvas is {} x {} pixels; give the faceplate a size", width, height));
   }
   pixmap = weftline_core::Pixmap(width, height);
-  if (std::string error = presenter.resize(uint32_t(width), uint32_t(height)); !error.empty()) {
-    return error;
+  if (Status resized = presenter.resize(uint32_t(width), uint32_t(height)); !resized) {
+    return resized.error();
   }
   redraw = REDRAW_FULL;
   return {};
@@ -40,9 +40,9 @@ std::string Inner::apply_scale(double scale) {
 std::string Inner::draw() {
   const auto rects = view->render(pixmap);
   auto copied = presenter.present(pixmap, rects, redraw == REDRAW_FULL, redraw == REDRAW_PARTIAL);
-  if (auto* error = std::get_if<std::string>(&copied)) return std::move(*error);
+  if (!copied) return copied.error();
   // A full redraw stays pending until a whole copy got through.
-  if (std::get<bool>(copied) || redraw == REDRAW_PARTIAL) redraw = REDRAW_NONE;
+  if (*copied || redraw == REDRAW_PARTIAL) redraw = REDRAW_NONE;
   return {};
 }
 
