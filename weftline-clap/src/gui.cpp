@@ -141,12 +141,12 @@ bool set_parent(const clap_plugin_t* plugin, const clap_window_t* window) {
     auto opened =
         native::open_embedded(window->x11, description,
                               native::editor_view(main.editor, faceplate_of(*self.product().ui)));
-    if (auto* error = std::get_if<std::string>(&opened)) {
-      report_stderr(self.product().id, "could not open the editor: " + *error);
+    if (!opened) {
+      report_stderr(self.product().id, "could not open the editor: " + opened.error());
       self.report(CLAP_LOG_ERROR, "could not open the editor window");
       return false;
     }
-    native::EmbeddedWindow& opened_window = std::get<native::EmbeddedWindow>(opened);
+    native::EmbeddedWindow& opened_window = *opened;
     opened_window.set_badge(badge_text(self.product().ui->version));
     main.unregister_fd();  // a replaced window takes its descriptor with it
     main.window.emplace(std::move(opened_window));

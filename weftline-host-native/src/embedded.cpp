@@ -11,30 +11,34 @@ namespace {
 
 // The shell's builder step: the view, the frame buffer and the timer of the new window, and its
 // first picture.
-std::variant<std::shared_ptr<InnerCell>, std::string> build_inner(
-    WindowContext& context, const WindowDescription& description, const ViewBuilder& build_view) {
+Result<std::shared_ptr<InnerCell>> build_inner(WindowContext& context,
+                                               const WindowDescription& description,
+                                               const ViewBuilder& build_view) {
   auto view = build_view();
-  if (!view) return view.error();
+  if (!view) return weftline_model::Error{view.error()};
   auto surface =
       make_x11_surface(context.connection(), context.window(), description.shared_memory);
-  if (!surface) return surface.error();
-  if (std::string error = context.start_timer(16); !error.empty()) return error;
+  if (!surface) return weftline_model::Error{surface.error()};
+  if (Status started = context.start_timer(16); !started) {
+    return weftline_model::Error{started.error()};
+  }
 
   auto cell = std::make_shared<InnerCell>(
       Inner(std::move(*view), Presenter(std::move(*surface)), description, context.scale()));
   {
     InnerUse inner(*cell);
-    if (std::string error = inner->apply_scale(context.scale()); !error.empty()) return error;
-    if (std::string error = inner->draw(); !error.empty()) return error;
+    if (Status scaled = inner->apply_scale(context.scale()); !scaled) {
+      return weftline_model::Error{scaled.error()};
+    }
+    if (Status drawn = inner->draw(); !drawn) return weftline_model::Error{drawn.error()};
   }
   return cell;
 }
 
 }  // namespace
 
-std::variant<EmbeddedWindow, std::string> open_embedded(uint64_t parent,
-                                                        const WindowDescription& description,
-                                                        ViewBuilder view) {
+Result<EmbeddedWindow> open_embedded(uint64_t parent, const WindowDescription& description,
+                                     ViewBuilder view) {
   ChildWindowOptions options;
   options.parent = parent;
   options.title = description.title;
@@ -44,16 +48,15 @@ std::variant<EmbeddedWindow, std::string> open_embedded(uint64_t parent,
   options.shared_memory = description.shared_memory;
   std::weak_ptr<InnerCell> inner;  // the built window's render state, for the plug-in's handle
   auto shell = ShellWindow::open_child(
-      options,
-      [&](WindowContext& context) -> std::variant<std::unique_ptr<WindowHandler>, std::string> {
+      options, [&](WindowContext& context) -> Result<std::unique_ptr<WindowHandler>> {
         auto built = build_inner(context, description, view);
-        if (auto* error = std::get_if<std::string>(&built)) return std::move(*error);
-        auto& cell = std::get<std::shared_ptr<InnerCell>>(built);
-        inner = cell;
-        return std::make_unique<EditorWindow>(context, std::move(cell));
+        if (!built) return weftline_model::Error{built.error()};
+        inner = *built;
+        return std::unique_ptr<WindowHandler>(
+            std::make_unique<EditorWindow>(context, std::move(*built)));
       });
-  if (auto* error = std::get_if<std::string>(&shell)) return std::move(*error);
-  return EmbeddedWindow(std::move(std::get<std::unique_ptr<ShellWindow>>(shell)), std::move(inner));
+  if (!shell) return weftline_model::Error{shell.error()};
+  return EmbeddedWindow(std::move(*shell), std::move(inner));
 }
 
 EmbeddedWindow::EmbeddedWindow(std::unique_ptr<ShellWindow> shell, std::weak_ptr<InnerCell> inner)
@@ -110,9 +113,11 @@ void EmbeddedWindow::set_zoom(float zoom) {
   if (!inner) return;
   if (zoom == inner->zoom) return;  // NaN on either side always differs
   inner->zoom = zoom;
-  // The canvas follows when the shell reports the new size; a refused resize is dropped.
-  shell_->resize(double(inner->base_width * zoom), double(inner->base_height * zoom));
-  shell_->request_redraw();
+  // The canvas follows when the shell reports the new size. A window that lost its display takes
+  // no new size and has nothing to redraw.
+  if (shell_->resize(double(inner->base_width * zoom), double(inner->base_height * zoom))) {
+    shell_->request_redraw();
+  }
 }
 
 void EmbeddedWindow::set_badge(std::string text) {

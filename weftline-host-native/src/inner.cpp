@@ -20,7 +20,7 @@ Inner::Inner(std::unique_ptr<WindowView> view, Presenter presenter, const Window
   translator.rescale(double(zoom), window_scale);
 }
 
-std::string Inner::apply_scale(double scale) {
+Status Inner::apply_scale(double scale) {
   translator.rescale(double(zoom), scale);
   view->set_scale(static_cast<float>(translator.physical_scale));
   const auto [width, height] = view->canvas_size();
@@ -31,16 +31,16 @@ std::string Inner::apply_scale(double scale) {
   }
   pixmap = weftline_core::Pixmap(width, height);
   if (Status resized = presenter.resize(uint32_t(width), uint32_t(height)); !resized) {
-    return resized.error();
+    return resized;
   }
   redraw = REDRAW_FULL;
   return {};
 }
 
-std::string Inner::draw() {
+Status Inner::draw() {
   const auto rects = view->render(pixmap);
   auto copied = presenter.present(pixmap, rects, redraw == REDRAW_FULL, redraw == REDRAW_PARTIAL);
-  if (!copied) return copied.error();
+  if (!copied) return copied.status();
   // A full redraw stays pending until a whole copy got through.
   if (*copied || redraw == REDRAW_PARTIAL) redraw = REDRAW_NONE;
   return {};
@@ -63,7 +63,7 @@ void EditorWindow::request_redraw_if_needed(const Inner& inner) {
   if (inner.wants_draw()) context_.request_redraw();
 }
 
-std::string EditorWindow::draw() {
+Status EditorWindow::draw() {
   InnerUse inner(*inner_);
   if (!inner) {
     pending_redraw_ = true;
@@ -77,24 +77,22 @@ void EditorWindow::damage() {
   if (inner && inner->redraw == REDRAW_NONE) inner->redraw = REDRAW_PARTIAL;
 }
 
-std::string EditorWindow::resized(const SizeReport& report) {
+Status EditorWindow::resized(const SizeReport& report) {
   InnerUse inner(*inner_);
   if (!inner) {
     pending_resize_ = report;
     return {};
   }
-  std::string error = inner->apply_scale(report.scale);
-  if (error.empty()) context_.request_redraw();
-  return error;
+  Status applied = inner->apply_scale(report.scale);
+  if (applied) context_.request_redraw();
+  return applied;
 }
 
 void EditorWindow::timer(double now_ms) {
   InnerUse inner(*inner_);
   if (!inner) return;
-  if (pending_resize_) {
-    const SizeReport report = *std::exchange(pending_resize_, std::nullopt);
-    inner->apply_scale(report.scale);  // an error here waits for the next report
-  }
+  // A resize that fails here is tried again at the next timer.
+  if (pending_resize_ && inner->apply_scale(pending_resize_->scale)) pending_resize_.reset();
   if (std::exchange(pending_redraw_, false)) inner->redraw = REDRAW_FULL;
   inner->tick(now_ms);
   request_redraw_if_needed(*inner);

@@ -23,8 +23,8 @@ class Inner {
   Inner(std::unique_ptr<WindowView> view, Presenter presenter, const WindowDescription& description,
         double window_scale);
 
-  std::string apply_scale(double scale);
-  std::string draw();
+  Status apply_scale(double scale);
+  Status draw();
   // Ticks the view unless it ticked less than 8 ms before `now_ms`.
   void tick(double now_ms);
   bool wants_draw() const { return redraw == REDRAW_FULL || view->has_damage(); }
@@ -74,9 +74,9 @@ class EditorWindow final : public WindowHandler {
   EditorWindow(WindowContext& context, std::shared_ptr<InnerCell> inner)
       : context_(context), inner_(std::move(inner)) {}
 
-  std::string draw() override;
+  Status draw() override;
   void damage() override;
-  std::string resized(const SizeReport& report) override;
+  Status resized(const SizeReport& report) override;
   EventStatus event(const ShellEvent& event) override;
   void timer(double now_ms) override;
 

@@ -7,7 +7,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <variant>
 
 #include "weftline_host_native/shell.hpp"
 #include "weftline_host_native/view.hpp"
@@ -64,8 +63,7 @@ class EmbeddedWindow {
 
 // Opens the editor in a child of `parent` (the host's X11 window id). The view is built once the
 // window exists, on this thread.
-std::variant<EmbeddedWindow, std::string> open_embedded(uint64_t parent,
-                                                        const WindowDescription& description,
-                                                        ViewBuilder view);
+Result<EmbeddedWindow> open_embedded(uint64_t parent, const WindowDescription& description,
+                                     ViewBuilder view);
 
 }  // namespace weftline_host_native

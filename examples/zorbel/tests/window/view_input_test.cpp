@@ -61,9 +61,8 @@ class ViewInputTest : public ::testing::Test {
           std::make_unique<RecordingView>(seen, takes_text, 842.0f, 448.0f));
     };
     auto embedded = native::open_embedded(host_window->id(), description, view);
-    ASSERT_TRUE(std::holds_alternative<native::EmbeddedWindow>(embedded))
-        << std::get<std::string>(embedded);
-    window = std::move(std::get<native::EmbeddedWindow>(embedded));
+    ASSERT_TRUE(embedded) << embedded.error();
+    window = std::move(*embedded);
     run_until([] { return false; }, 50);  // mapped and drawn
   }
 
