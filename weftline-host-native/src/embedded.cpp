@@ -1,8 +1,10 @@
 // Opening the embedded editor window and the plug-in's handle on it.
 #include <cmath>
 #include <optional>
+#include <utility>
 
-#include "inner.hpp"
+#include "editor_window.hpp"
+#include "editor_window_handler.hpp"
 #include "weftline_host_native/clock.hpp"
 #include "weftline_host_native/x11_surface.hpp"
 
@@ -11,9 +13,8 @@ namespace {
 
 // The shell's builder step: the view, the frame buffer and the timer of the new window, and its
 // first picture.
-Result<std::shared_ptr<InnerCell>> build_inner(WindowContext& context,
-                                               const WindowDescription& description,
-                                               const ViewBuilder& build_view) {
+Result<WindowCell> build_window(WindowContext& context, const WindowDescription& description,
+                                const ViewBuilder& build_view) {
   auto view = build_view();
   if (!view) return weftline_model::Error{view.error()};
   auto surface =
@@ -23,14 +24,14 @@ Result<std::shared_ptr<InnerCell>> build_inner(WindowContext& context,
     return weftline_model::Error{started.error()};
   }
 
-  auto cell = std::make_shared<InnerCell>(
-      Inner(std::move(*view), Presenter(std::move(*surface)), description, context.scale()));
+  WindowCell cell(std::in_place, std::move(*view), Presenter(std::move(*surface)), description,
+                  context.scale());
   {
-    InnerUse inner(*cell);
-    if (Status scaled = inner->apply_scale(context.scale()); !scaled) {
+    auto window = cell.write();  // nothing else holds the new cell
+    if (Status scaled = window->apply_scale(context.scale()); !scaled) {
       return weftline_model::Error{scaled.error()};
     }
-    if (Status drawn = inner->draw(); !drawn) return weftline_model::Error{drawn.error()};
+    if (Status drawn = window->draw(); !drawn) return weftline_model::Error{drawn.error()};
   }
   return cell;
 }
@@ -46,35 +47,39 @@ Result<EmbeddedWindow> open_embedded(uint64_t parent, const WindowDescription& d
   options.logical_height = double(description.base_height * description.zoom);
   options.scale = description.scale;
   options.shared_memory = description.shared_memory;
-  std::weak_ptr<InnerCell> inner;  // the built window's render state, for the plug-in's handle
+  std::optional<WindowCell> window;  // the built window, for the plug-in's handle
   auto shell = ShellWindow::open_child(
       options, [&](WindowContext& context) -> Result<std::unique_ptr<WindowHandler>> {
-        auto built = build_inner(context, description, view);
+        auto built = build_window(context, description, view);
         if (!built) return weftline_model::Error{built.error()};
-        inner = *built;
+        window = *built;
         return std::unique_ptr<WindowHandler>(
-            std::make_unique<EditorWindow>(context, std::move(*built)));
+            std::make_unique<EditorWindowHandler>(context, std::move(*built)));
       });
   if (!shell) return weftline_model::Error{shell.error()};
-  return EmbeddedWindow(std::move(*shell), std::move(inner));
+  return EmbeddedWindow(std::move(*shell), std::move(*window));
 }
 
-EmbeddedWindow::EmbeddedWindow(std::unique_ptr<ShellWindow> shell, std::weak_ptr<InnerCell> inner)
-    : shell_(std::move(shell)), inner_(std::move(inner)) {}
-EmbeddedWindow::EmbeddedWindow(EmbeddedWindow&&) noexcept = default;
+EmbeddedWindow::EmbeddedWindow(std::unique_ptr<ShellWindow> shell, WindowCell window)
+    : shell_(std::move(shell)), window_(std::move(window)) {}
+EmbeddedWindow::EmbeddedWindow(EmbeddedWindow&& other) noexcept
+    : shell_(std::move(other.shell_)),
+      window_(std::exchange(other.window_, std::nullopt)),
+      last_read_ms_(other.last_read_ms_) {}
 EmbeddedWindow& EmbeddedWindow::operator=(EmbeddedWindow&& other) noexcept {
   if (this != &other) {
-    inner_.reset();
-    if (shell_) shell_->close();
+    close();
     shell_ = std::move(other.shell_);
-    inner_ = std::move(other.inner_);
+    window_ = std::exchange(other.window_, std::nullopt);
     last_read_ms_ = other.last_read_ms_;
   }
   return *this;
 }
 
-EmbeddedWindow::~EmbeddedWindow() {
-  inner_.reset();
+EmbeddedWindow::~EmbeddedWindow() { close(); }
+
+void EmbeddedWindow::close() {
+  window_.reset();
   if (shell_) shell_->close();
 }
 
@@ -106,33 +111,27 @@ void EmbeddedWindow::tick(bool fd_watched) {
 }
 
 void EmbeddedWindow::set_zoom(float zoom) {
-  if (!open()) return;
-  auto cell = inner_.lock();
-  if (!cell) return;
-  InnerUse inner(*cell);
-  if (!inner) return;
-  if (zoom == inner->zoom) return;  // NaN on either side always differs
-  inner->zoom = zoom;
+  if (!open() || !window_) return;
+  auto window = window_->write();
+  if (!window || !window->set_zoom(zoom)) return;
   // The canvas follows when the shell reports the new size. A window that lost its display takes
   // no new size and has nothing to redraw.
-  if (shell_->resize(double(inner->base_width * zoom), double(inner->base_height * zoom))) {
-    shell_->request_redraw();
-  }
+  if (shell_->resize(window->logical_width(), window->logical_height())) shell_->request_redraw();
 }
 
 void EmbeddedWindow::set_badge(std::string text) {
-  auto cell = inner_.lock();
-  if (!cell) return;
-  InnerUse inner(*cell);
-  if (!inner) return;
-  inner->view->set_badge(std::move(text));
-  if (inner->view->has_damage() && open()) shell_->request_redraw();
+  if (!window_) return;
+  auto window = window_->write();
+  if (!window) return;
+  window->set_badge(std::move(text));
+  if (window->has_damage() && open()) shell_->request_redraw();
 }
 
 std::optional<float> EmbeddedWindow::zoom() const {
-  auto cell = inner_.lock();
-  if (!cell) return std::nullopt;
-  return cell->inner.zoom;
+  if (!window_) return std::nullopt;
+  auto window = window_->read();
+  if (!window) return std::nullopt;
+  return window->zoom();
 }
 
 }  // namespace weftline_host_native
