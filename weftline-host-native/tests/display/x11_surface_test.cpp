@@ -38,8 +38,8 @@ class X11SurfaceTest : public ::testing::TestWithParam<bool> {
     ASSERT_FALSE(xcb_connection_has_error(connection.c))
         << "no X display: run the display tests through scripts/test, which starts Xvfb";
     auto opened = weftline_host::HostWindow::open(W, H, "surface test");
-    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<weftline_host::HostWindow>>(opened));
-    window = std::move(std::get<0>(opened));
+    ASSERT_TRUE(opened) << opened.error();
+    window = std::move(*opened);
     auto surface = weftline_host_native::make_x11_surface(connection.c, window->id(), GetParam());
     ASSERT_TRUE(surface) << surface.error();
     presenter.emplace(std::move(*surface));

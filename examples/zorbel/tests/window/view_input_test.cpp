@@ -48,8 +48,8 @@ class ViewInputTest : public ::testing::Test {
   // The editor in a child of a fresh host window, at `zoom` x `scale`.
   void open(float zoom, double scale, bool takes_text = false) {
     auto opened = weftline_host::HostWindow::open(1700, 900, "view input test");
-    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<weftline_host::HostWindow>>(opened));
-    host_window = std::move(std::get<0>(opened));
+    ASSERT_TRUE(opened) << opened.error();
+    host_window = std::move(*opened);
     native::WindowDescription description;
     description.title = "PolyZorbel";
     description.base_width = 842.0f;
