@@ -104,11 +104,11 @@ void BM_EditorMainThread(benchmark::State& state) {
   }
   auto opened = weftline_host::HostWindow::open(uint32_t(842 * scale), uint32_t(448 * scale),
                                                 "editor idle benchmark");
-  if (auto* error = std::get_if<std::string>(&opened)) {
-    state.SkipWithError(error->c_str());
+  if (!opened) {
+    state.SkipWithError(opened.error().c_str());
     return;
   }
-  auto& window = *std::get<0>(opened);
+  auto& window = **opened;
   const clap_window_t parent = window.clap();
   if (!gui->set_parent(plugin.clap(), &parent)) {
     state.SkipWithError("set_parent failed");

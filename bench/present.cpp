@@ -23,12 +23,12 @@ constexpr PixelRect KNOB{400, 300, 64, 64};
 
 struct MemorySurface final : weftline_host_native::Surface {
   std::vector<uint32_t> words;
-  std::string resize(uint32_t w, uint32_t h) override {
+  weftline_host_native::Status resize(uint32_t w, uint32_t h) override {
     words.assign(std::size_t(w) * h, 0);
     return {};
   }
-  std::variant<Buffer, std::string> buffer() override { return Buffer{words, true}; }
-  std::string present(std::span<const PixelRect>) override { return {}; }
+  weftline_host_native::Result<Buffer> buffer() override { return Buffer{words, true}; }
+  weftline_host_native::Status present(std::span<const PixelRect>) override { return {}; }
 };
 
 Pixmap frame() {
@@ -40,6 +40,10 @@ Pixmap frame() {
 // `settle` waits until the frame has arrived where it goes.
 template <class Settle>
 void run(benchmark::State& state, Presenter& presenter, bool whole, Settle settle) {
+  if (weftline_host_native::Status sized = presenter.resize(W, H); !sized) {
+    state.SkipWithError(sized.error().c_str());
+    return;
+  }
   const Pixmap pixmap = frame();
   const PixelRect rects[] = {KNOB};
   for (auto _ : state) {
@@ -52,7 +56,6 @@ void run(benchmark::State& state, Presenter& presenter, bool whole, Settle settl
 
 void BM_PresentMemory(benchmark::State& state) {
   Presenter presenter(std::make_unique<MemorySurface>());
-  presenter.resize(W, H);
   run(state, presenter, state.range(0) != 0, [] {});
 }
 BENCHMARK(BM_PresentMemory)->ArgName("whole")->Arg(1)->Arg(0);
@@ -78,11 +81,10 @@ void BM_PresentX11(benchmark::State& state) {
   xcb_map_window(c, window);
   {
     auto surface = weftline_host_native::make_x11_surface(c, window, shared);
-    if (auto* error = std::get_if<std::string>(&surface)) {
-      state.SkipWithError(error->c_str());
+    if (!surface) {
+      state.SkipWithError(surface.error().c_str());
     } else {
-      Presenter presenter(std::move(std::get<0>(surface)));
-      presenter.resize(W, H);
+      Presenter presenter(std::move(*surface));
       // Each frame counts once the server has it in the window (a round trip after the copy).
       run(state, presenter, state.range(0) != 0,
           [c] { std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); });

@@ -9,8 +9,8 @@
 #include "weftline_clap/instance.hpp"
 #include "weftline_clap/report.hpp"
 #include "weftline_core/assets.hpp"
+#include "weftline_host_native/editor_view.hpp"
 #include "weftline_host_native/preset_io.hpp"
-#include "weftline_host_native/view.hpp"
 #include "weftline_host_native/zoom.hpp"
 
 namespace weftline_clap {
@@ -138,14 +138,15 @@ bool set_parent(const clap_plugin_t* plugin, const clap_window_t* window) {
     description.base_height = main.layout->height;
     description.zoom = main.zoom;
     description.scale = main.scale;
-    auto opened = native::open_embedded(window->x11, description, main.editor,
-                                        native::editor_view(faceplate_of(*self.product().info)));
-    if (auto* error = std::get_if<std::string>(&opened)) {
-      report_stderr(self.product().id, "could not open the editor: " + *error);
+    auto opened =
+        native::open_embedded(window->x11, description,
+                              native::editor_view(main.editor, faceplate_of(*self.product().info)));
+    if (!opened) {
+      report_stderr(self.product().id, "could not open the editor: " + opened.error());
       self.report(CLAP_LOG_ERROR, "could not open the editor window");
       return false;
     }
-    native::EmbeddedWindow& opened_window = std::get<native::EmbeddedWindow>(opened);
+    native::EmbeddedWindow& opened_window = *opened;
     opened_window.set_badge(badge_text(self.product().info->version));
     main.unregister_fd();  // a replaced window takes its descriptor with it
     main.window.emplace(std::move(opened_window));

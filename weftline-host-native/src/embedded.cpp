@@ -1,69 +1,45 @@
 // Opening the embedded editor window and the plug-in's handle on it.
-#include <any>
 #include <cmath>
 #include <optional>
+#include <utility>
 
-#include "inner.hpp"
+#include "editor_window.hpp"
+#include "editor_window_handler.hpp"
 #include "weftline_host_native/clock.hpp"
 #include "weftline_host_native/x11_surface.hpp"
 
 namespace weftline_host_native {
 namespace {
 
-// What the opening thread hands to the builder, and what the builder hands back.
-struct Handoff {
-  EditorCell editor;
-  ViewBuilder view;
-};
-struct Ticker {
-  std::weak_ptr<InnerCell> inner;
-};
-thread_local std::optional<std::any> HANDOFF;
-thread_local std::optional<Ticker> TICKER;
+// The shell's builder step: the view, the frame buffer and the timer of the new window, and its
+// first picture.
+Result<WindowCell> build_window(WindowContext& context, const WindowDescription& description,
+                                const ViewBuilder& build_view) {
+  auto view = build_view();
+  if (!view) return weftline_model::Error{view.error()};
+  auto surface =
+      make_x11_surface(context.connection(), context.window(), description.shared_memory);
+  if (!surface) return weftline_model::Error{surface.error()};
+  if (Status started = context.start_timer(16); !started) {
+    return weftline_model::Error{started.error()};
+  }
+
+  WindowCell cell(std::in_place, std::move(*view), Presenter(std::move(*surface)), description,
+                  context.scale());
+  {
+    auto window = cell.write();  // nothing else holds the new cell
+    if (Status scaled = window->apply_scale(context.scale()); !scaled) {
+      return weftline_model::Error{scaled.error()};
+    }
+    if (Status drawn = window->draw(); !drawn) return weftline_model::Error{drawn.error()};
+  }
+  return cell;
+}
 
 }  // namespace
 
-std::variant<std::unique_ptr<WindowHandler>, std::string> build_handler(
-    WindowContext& context, const WindowDescription& description) {
-  if (!HANDOFF) {
-    return std::string(
-        "weftline: the window builder ran on another thread; embedded editors are not supported "
-        "on this platform yet");
-  }
-  std::any box = std::move(*HANDOFF);
-  HANDOFF.reset();
-  auto* handoff = std::any_cast<Handoff>(&box);
-  if (!handoff) return std::string("weftline: window handoff type mismatch");
-
-  std::unique_ptr<WindowView> view;
-  {
-    auto state = handoff->editor.write();
-    if (!state) return std::string("editor state is busy");
-    view = handoff->view(handoff->editor, *state);
-  }
-  auto surface =
-      make_x11_surface(context.connection(), context.window(), description.shared_memory);
-  if (auto* error = std::get_if<std::string>(&surface)) return std::move(*error);
-  if (std::string error = context.start_timer(16); !error.empty()) return error;
-
-  auto cell = std::make_shared<InnerCell>(
-      Inner(std::move(view), handoff->editor,
-            Presenter(std::move(std::get<std::unique_ptr<Surface>>(surface))), description,
-            context.scale()));
-  {
-    InnerUse inner(*cell);
-    if (std::string error = inner->apply_scale(context.scale()); !error.empty()) return error;
-    if (std::string error = inner->draw(); !error.empty()) return error;
-  }
-  TICKER = Ticker{cell};
-  return std::unique_ptr<WindowHandler>(std::make_unique<EditorWindow>(context, std::move(cell)));
-}
-
-std::variant<EmbeddedWindow, std::string> open_embedded(uint64_t parent,
-                                                        const WindowDescription& description,
-                                                        EditorCell editor, ViewBuilder view) {
-  HANDOFF = std::any(Handoff{std::move(editor), std::move(view)});
-  TICKER.reset();
+Result<EmbeddedWindow> open_embedded(uint64_t parent, const WindowDescription& description,
+                                     ViewBuilder view) {
   ChildWindowOptions options;
   options.parent = parent;
   options.title = description.title;
@@ -71,31 +47,39 @@ std::variant<EmbeddedWindow, std::string> open_embedded(uint64_t parent,
   options.logical_height = double(description.base_height * description.zoom);
   options.scale = description.scale;
   options.shared_memory = description.shared_memory;
+  std::optional<WindowCell> window;  // the built window, for the plug-in's handle
   auto shell = ShellWindow::open_child(
-      options, [&](WindowContext& context) { return build_handler(context, description); });
-  HANDOFF.reset();  // a value the builder did not take goes here, on this thread
-  std::optional<Ticker> ticker = std::exchange(TICKER, std::nullopt);
-  if (auto* error = std::get_if<std::string>(&shell)) return std::move(*error);
-  return EmbeddedWindow(std::move(std::get<std::unique_ptr<ShellWindow>>(shell)),
-                        ticker ? ticker->inner : std::weak_ptr<InnerCell>{});
+      options, [&](WindowContext& context) -> Result<std::unique_ptr<WindowHandler>> {
+        auto built = build_window(context, description, view);
+        if (!built) return weftline_model::Error{built.error()};
+        window = *built;
+        return std::unique_ptr<WindowHandler>(
+            std::make_unique<EditorWindowHandler>(context, std::move(*built)));
+      });
+  if (!shell) return weftline_model::Error{shell.error()};
+  return EmbeddedWindow(std::move(*shell), std::move(*window));
 }
 
-EmbeddedWindow::EmbeddedWindow(std::unique_ptr<ShellWindow> shell, std::weak_ptr<InnerCell> inner)
-    : shell_(std::move(shell)), inner_(std::move(inner)) {}
-EmbeddedWindow::EmbeddedWindow(EmbeddedWindow&&) noexcept = default;
+EmbeddedWindow::EmbeddedWindow(std::unique_ptr<ShellWindow> shell, WindowCell window)
+    : shell_(std::move(shell)), window_(std::move(window)) {}
+EmbeddedWindow::EmbeddedWindow(EmbeddedWindow&& other) noexcept
+    : shell_(std::move(other.shell_)),
+      window_(std::exchange(other.window_, std::nullopt)),
+      last_read_ms_(other.last_read_ms_) {}
 EmbeddedWindow& EmbeddedWindow::operator=(EmbeddedWindow&& other) noexcept {
   if (this != &other) {
-    inner_.reset();
-    if (shell_) shell_->close();
+    close();
     shell_ = std::move(other.shell_);
-    inner_ = std::move(other.inner_);
+    window_ = std::exchange(other.window_, std::nullopt);
     last_read_ms_ = other.last_read_ms_;
   }
   return *this;
 }
 
-EmbeddedWindow::~EmbeddedWindow() {
-  inner_.reset();
+EmbeddedWindow::~EmbeddedWindow() { close(); }
+
+void EmbeddedWindow::close() {
+  window_.reset();
   if (shell_) shell_->close();
 }
 
@@ -127,31 +111,27 @@ void EmbeddedWindow::tick(bool fd_watched) {
 }
 
 void EmbeddedWindow::set_zoom(float zoom) {
-  if (!open()) return;
-  auto cell = inner_.lock();
-  if (!cell) return;
-  InnerUse inner(*cell);
-  if (!inner) return;
-  if (zoom == inner->zoom) return;  // NaN on either side always differs
-  inner->zoom = zoom;
-  // The canvas follows when the shell reports the new size; a refused resize is dropped.
-  shell_->resize(double(inner->base_width * zoom), double(inner->base_height * zoom));
-  shell_->request_redraw();
+  if (!open() || !window_) return;
+  auto window = window_->write();
+  if (!window || !window->set_zoom(zoom)) return;
+  // The canvas follows when the shell reports the new size. A window that lost its display takes
+  // no new size and has nothing to redraw.
+  if (shell_->resize(window->logical_width(), window->logical_height())) shell_->request_redraw();
 }
 
 void EmbeddedWindow::set_badge(std::string text) {
-  auto cell = inner_.lock();
-  if (!cell) return;
-  InnerUse inner(*cell);
-  if (!inner) return;
-  inner->view->set_badge(std::move(text));
-  if (inner->view->has_damage() && open()) shell_->request_redraw();
+  if (!window_) return;
+  auto window = window_->write();
+  if (!window) return;
+  window->set_badge(std::move(text));
+  if (window->has_damage() && open()) shell_->request_redraw();
 }
 
 std::optional<float> EmbeddedWindow::zoom() const {
-  auto cell = inner_.lock();
-  if (!cell) return std::nullopt;
-  return cell->inner.zoom;
+  if (!window_) return std::nullopt;
+  auto window = window_->read();
+  if (!window) return std::nullopt;
+  return window->zoom();
 }
 
 }  // namespace weftline_host_native

@@ -16,12 +16,12 @@ void copy_rows(const weftline_core::Pixmap& pixmap, std::span<uint32_t> words,
 
 }  // namespace
 
-std::variant<bool, std::string> Presenter::present(const weftline_core::Pixmap& pixmap,
-                                                   std::span<const weftline_core::PixelRect> rects,
-                                                   bool full, bool partial) {
+Result<bool> Presenter::present(const weftline_core::Pixmap& pixmap,
+                                std::span<const weftline_core::PixelRect> rects, bool full,
+                                bool partial) {
   auto got = surface_->buffer();
-  if (auto* error = std::get_if<std::string>(&got)) return std::move(*error);
-  const Surface::Buffer buffer = std::get<Surface::Buffer>(got);
+  if (!got) return weftline_model::Error{got.error()};
+  const Surface::Buffer buffer = *got;
   const weftline_core::PixelRect whole{0, 0, pixmap.width(), pixmap.height()};
 
   damage_.clear();
@@ -37,7 +37,9 @@ std::variant<bool, std::string> Presenter::present(const weftline_core::Pixmap& 
     // An exposed window shows its whole picture again, whatever was painted.
     if (partial) damage_.assign(1, whole);
   }
-  if (std::string error = surface_->present(damage_); !error.empty()) return error;
+  if (Status shown = surface_->present(damage_); !shown) {
+    return weftline_model::Error{shown.error()};
+  }
   return whole_copy;
 }
 

@@ -66,7 +66,7 @@ class ShellWindow::Impl final : public WindowContext {
 
   ~Impl() override { close(); }
 
-  std::string create(const ChildWindowOptions& o) {
+  Status create(const ChildWindowOptions& o) {
     width_ = to_pixels(o.logical_width, scale_);
     height_ = to_pixels(o.logical_height, scale_);
     window_ = xcb_generate_id(c_.get());
@@ -76,8 +76,8 @@ class ShellWindow::Impl final : public WindowContext {
         0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, values);
     if (ErrorPtr error{xcb_request_check(c_.get(), made)}) {
       window_ = XCB_NONE;
-      return "the host window " + std::to_string(parent_) +
-             " does not exist or cannot hold a child";
+      return weftline_model::error("the host window " + std::to_string(parent_) +
+                                   " does not exist or cannot hold a child");
     }
     xcb_change_property(c_.get(), XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_NAME, XCB_ATOM_STRING,
                         8, uint32_t(o.title.size()), o.title.data());
@@ -101,8 +101,8 @@ class ShellWindow::Impl final : public WindowContext {
   // ---- WindowContext ----
   double scale() const override { return scale_; }
   void request_redraw() override { redraw_ = true; }
-  std::string resize(double logical_width, double logical_height) override {
-    if (!alive()) return "the editor window is closed";
+  Status resize(double logical_width, double logical_height) override {
+    if (!alive()) return weftline_model::error("the editor window is closed");
     const uint32_t size[] = {to_pixels(logical_width, scale_), to_pixels(logical_height, scale_)};
     xcb_configure_window(c_.get(), window_, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
                          size);
@@ -115,8 +115,8 @@ class ShellWindow::Impl final : public WindowContext {
     xcb_change_window_attributes(c_.get(), window_, XCB_CW_CURSOR, cursor);
     xcb_flush(c_.get());
   }
-  std::string start_timer(uint32_t period_ms) override {
-    if (period_ms == 0) return "a window timer needs a period";
+  Status start_timer(uint32_t period_ms) override {
+    if (period_ms == 0) return weftline_model::error("a window timer needs a period");
     timer_period_ms_ = period_ms;
     next_timer_ms_ = clock_ms() + period_ms;
     return {};
@@ -131,6 +131,7 @@ class ShellWindow::Impl final : public WindowContext {
 
   void dispatch(bool read_socket) {
     if (!alive() || !handler_) return;
+    if (size_refused_) report_size();
     const auto next = [&] {
       return read_socket ? xcb_poll_for_event(c_.get()) : xcb_poll_for_queued_event(c_.get());
     };
@@ -143,7 +144,7 @@ class ShellWindow::Impl final : public WindowContext {
     }
     if (redraw_ && alive()) {
       redraw_ = false;
-      handler_->draw();  // a failed draw leaves its redraw pending in the handler
+      if (!handler_->draw()) redraw_ = true;  // the handler keeps what it still has to show
     }
     if (alive()) xcb_flush(c_.get());
   }
@@ -195,7 +196,7 @@ class ShellWindow::Impl final : public WindowContext {
         if (e.window != window_ || (e.width == width_ && e.height == height_)) break;
         width_ = e.width;
         height_ = e.height;
-        handler_->resized({width_ / scale_, height_ / scale_, width_, height_, scale_});
+        report_size();
         break;
       }
       case XCB_MOTION_NOTIFY: {
@@ -277,6 +278,11 @@ class ShellWindow::Impl final : public WindowContext {
     }
   }
 
+  void report_size() {
+    const SizeReport report{width_ / scale_, height_ / scale_, width_, height_, scale_};
+    size_refused_ = !handler_->resized(report);
+  }
+
   // A key the editor does not want goes to the host's window, which sees it as its own.
   void give_key_to_parent(const xcb_key_press_event_t& e) {
     xcb_key_press_event_t copy = e;
@@ -301,17 +307,19 @@ class ShellWindow::Impl final : public WindowContext {
   uint32_t width_ = 0;
   uint32_t height_ = 0;
   bool redraw_ = false;
+  bool size_refused_ = false;  // the handler failed to take the window's size: tell it again
   uint32_t timer_period_ms_ = 0;
   double next_timer_ms_ = 0.0;
 };
 
-std::variant<std::unique_ptr<ShellWindow>, std::string> ShellWindow::open_child(
-    const ChildWindowOptions& options, const HandlerBuilder& build) {
+Result<std::unique_ptr<ShellWindow>> ShellWindow::open_child(const ChildWindowOptions& options,
+                                                             const HandlerBuilder& build) {
   if (options.parent == 0 || options.parent > 0xffffffffu) {
-    return "the host window id " + std::to_string(options.parent) + " names no X11 window";
+    return weftline_model::error("the host window id " + std::to_string(options.parent) +
+                                 " names no X11 window");
   }
   if (!(options.scale > 0.0) || !std::isfinite(options.scale)) {
-    return std::string("the window scale must be a positive number");
+    return weftline_model::error("the window scale must be a positive number");
   }
   int screen_number = 0;
   ConnectionPtr c(xcb_connect(nullptr, &screen_number));
@@ -323,18 +331,18 @@ std::variant<std::unique_ptr<ShellWindow>, std::string> ShellWindow::open_child(
   }
   if (xcb_connection_has_error(c.get())) {
     const char* name = std::getenv("DISPLAY");
-    return "could not connect to the X display " +
-           std::string(name ? name : "(DISPLAY is not set)");
+    return weftline_model::error("could not connect to the X display " +
+                                 std::string(name ? name : "(DISPLAY is not set)"));
   }
   auto screens = xcb_setup_roots_iterator(xcb_get_setup(c.get()));
   for (int i = 0; i < screen_number && screens.rem; ++i) xcb_screen_next(&screens);
   xcb_screen_t* screen = screens.data;
   auto impl = std::make_unique<Impl>(std::move(c), screen, options.parent, options.scale,
                                      options.shared_memory);
-  if (std::string error = impl->create(options); !error.empty()) return error;
+  if (Status made = impl->create(options); !made) return weftline_model::Error{made.error()};
   auto built = build(*impl);
-  if (auto* error = std::get_if<std::string>(&built)) return std::move(*error);
-  impl->adopt(std::move(std::get<std::unique_ptr<WindowHandler>>(built)));
+  if (!built) return weftline_model::Error{built.error()};
+  impl->adopt(std::move(*built));
   impl->map();
   return std::unique_ptr<ShellWindow>(new ShellWindow(std::move(impl)));
 }
@@ -347,7 +355,7 @@ void ShellWindow::run_timer(double now_ms) { impl_->run_timer(now_ms); }
 void ShellWindow::show() { impl_->set_mapped(true); }
 void ShellWindow::hide() { impl_->set_mapped(false); }
 void ShellWindow::close() { impl_->close(); }
-std::string ShellWindow::resize(double logical_width, double logical_height) {
+Status ShellWindow::resize(double logical_width, double logical_height) {
   return impl_->resize(logical_width, logical_height);
 }
 void ShellWindow::request_redraw() { impl_->request_redraw(); }

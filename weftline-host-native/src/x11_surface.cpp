@@ -18,6 +18,10 @@ namespace {
 
 using weftline_core::PixelRect;
 
+weftline_model::Error lost_connection() {
+  return weftline_model::error("the X server connection was lost");
+}
+
 class X11Surface final : public Surface {
  public:
   X11Surface(xcb_connection_t* c, xcb_window_t window, uint8_t depth, bool shared)
@@ -34,8 +38,8 @@ class X11Surface final : public Surface {
     }
   }
 
-  std::string resize(uint32_t width, uint32_t height) override {
-    if (xcb_connection_has_error(c_)) return LOST_CONNECTION;
+  Status resize(uint32_t width, uint32_t height) override {
+    if (xcb_connection_has_error(c_)) return lost_connection();
     finish_transfer();
     release_segment();
     width_ = width;
@@ -47,16 +51,16 @@ class X11Surface final : public Surface {
     return {};
   }
 
-  std::variant<Buffer, std::string> buffer() override {
-    if (xcb_connection_has_error(c_)) return std::string(LOST_CONNECTION);
+  Result<Buffer> buffer() override {
+    if (xcb_connection_has_error(c_)) return lost_connection();
     finish_transfer();  // the server may still be reading the shared segment
     const std::size_t words = std::size_t(width_) * height_;
     uint32_t* data = segment_ ? static_cast<uint32_t*>(segment_) : plain_.data();
     return Buffer{{data, words}, kept_};
   }
 
-  std::string present(std::span<const PixelRect> damage) override {
-    if (xcb_connection_has_error(c_)) return LOST_CONNECTION;
+  Status present(std::span<const PixelRect> damage) override {
+    if (xcb_connection_has_error(c_)) return lost_connection();
     for (const PixelRect& r : damage) {
       if (r.w <= 0 || r.h <= 0) continue;
       if (segment_) {
@@ -80,8 +84,6 @@ class X11Surface final : public Surface {
   Transfer transfer() const { return segment_ ? Transfer::Shared : Transfer::Plain; }
 
  private:
-  static constexpr const char* LOST_CONNECTION = "the X server connection was lost";
-
   bool attach_segment(std::size_t words) {
     const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c_, &xcb_shm_id);
     if (!ext || !ext->present) return false;
@@ -156,31 +158,31 @@ class X11Surface final : public Surface {
 };
 
 // The depth of the window and whether the server stores it as 32-bit words we can write as 0RGB.
-std::variant<uint8_t, std::string> word_depth(xcb_connection_t* c, xcb_window_t window) {
+Result<uint8_t> word_depth(xcb_connection_t* c, xcb_window_t window) {
   ReplyPtr<xcb_get_geometry_reply_t> geometry(
       xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
-  if (!geometry) return std::string("the editor window is gone");
+  if (!geometry) return weftline_model::error("the editor window is gone");
   const xcb_setup_t* setup = xcb_get_setup(c);
   if (setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST) {
-    return std::string("the X server stores pixels most significant byte first");
+    return weftline_model::error("the X server stores pixels most significant byte first");
   }
   for (auto it = xcb_setup_pixmap_formats_iterator(setup); it.rem; xcb_format_next(&it)) {
     if (it.data->depth == geometry->depth && it.data->bits_per_pixel == 32) return geometry->depth;
   }
-  return "the X server has no 32-bit pixels at depth " + std::to_string(geometry->depth);
+  return weftline_model::error("the X server has no 32-bit pixels at depth " +
+                               std::to_string(geometry->depth));
 }
 
 }  // namespace
 
-std::variant<std::unique_ptr<Surface>, std::string> make_x11_surface(xcb_connection_t* connection,
-                                                                     xcb_window_t window,
-                                                                     bool allow_shared) {
-  if (xcb_connection_has_error(connection)) return std::string("the X server connection was lost");
+Result<std::unique_ptr<Surface>> make_x11_surface(xcb_connection_t* connection, xcb_window_t window,
+                                                  bool allow_shared) {
+  if (xcb_connection_has_error(connection)) return lost_connection();
   auto depth = word_depth(connection, window);
-  if (auto* error = std::get_if<std::string>(&depth)) return std::move(*error);
+  if (!depth) return weftline_model::Error{depth.error()};
   xcb_prefetch_extension_data(connection, &xcb_shm_id);
   return std::unique_ptr<Surface>(
-      std::make_unique<X11Surface>(connection, window, std::get<uint8_t>(depth), allow_shared));
+      std::make_unique<X11Surface>(connection, window, *depth, allow_shared));
 }
 
 Transfer transfer_of(const Surface& surface) {

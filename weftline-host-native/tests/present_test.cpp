@@ -8,6 +8,8 @@ namespace {
 using weftline_core::PixelRect;
 using weftline_core::Pixmap;
 using weftline_host_native::Presenter;
+using weftline_host_native::Result;
+using weftline_host_native::Status;
 using weftline_host_native::Surface;
 
 // Records what was presented; keeps or loses the last frame as told.
@@ -15,12 +17,12 @@ struct MemorySurface final : Surface {
   std::vector<uint32_t> words;
   bool keeps = true;
   std::vector<std::vector<PixelRect>> presented;
-  std::string resize(uint32_t w, uint32_t h) override {
+  Status resize(uint32_t w, uint32_t h) override {
     words.assign(std::size_t(w) * h, 0xdeadbeef);
     return {};
   }
-  std::variant<Buffer, std::string> buffer() override { return Buffer{words, keeps}; }
-  std::string present(std::span<const PixelRect> damage) override {
+  Result<Buffer> buffer() override { return Buffer{words, keeps}; }
+  Status present(std::span<const PixelRect> damage) override {
     presented.emplace_back(damage.begin(), damage.end());
     return {};
   }
@@ -32,13 +34,13 @@ class PresenterTest : public ::testing::Test {
     auto owned = std::make_unique<MemorySurface>();
     surface = owned.get();
     presenter.emplace(std::move(owned));
-    ASSERT_EQ(presenter->resize(W, H), "");
+    ASSERT_TRUE(presenter->resize(W, H));
     for (auto& p : pixmap.pixels()) p = 0xff000000u | 0x102030;
   }
   bool present(std::vector<PixelRect> rects, bool full, bool partial) {
-    auto result = presenter->present(pixmap, rects, full, partial);
-    EXPECT_TRUE(std::holds_alternative<bool>(result));
-    return std::get<bool>(result);
+    auto whole = presenter->present(pixmap, rects, full, partial);
+    EXPECT_TRUE(whole) << whole.error();
+    return whole && *whole;
   }
   // Buffer words still untouched (0xdeadbeef) inside and outside a rectangle.
   std::pair<int, int> untouched(const PixelRect& r) const {

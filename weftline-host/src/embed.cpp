@@ -13,9 +13,9 @@
 
 namespace weftline_host {
 
-std::variant<std::unique_ptr<HostWindow>, std::string> HostWindow::open(uint32_t width,
-                                                                        uint32_t height,
-                                                                        const std::string& title) {
+weftline_model::Result<std::unique_ptr<HostWindow>> HostWindow::open(uint32_t width,
+                                                                     uint32_t height,
+                                                                     const std::string& title) {
   int screen_number = 0;
   xcb_connection_t* c = xcb_connect(nullptr, &screen_number);
   // A server can refuse a handshake for a moment after a burst of connections.
@@ -27,7 +27,8 @@ std::variant<std::unique_ptr<HostWindow>, std::string> HostWindow::open(uint32_t
   if (xcb_connection_has_error(c)) {
     xcb_disconnect(c);
     const char* name = std::getenv("DISPLAY");
-    return "no X display to open a window on (DISPLAY=" + std::string(name ? name : "") + ")";
+    return weftline_model::error(
+        "no X display to open a window on (DISPLAY=" + std::string(name ? name : "") + ")");
   }
   std::unique_ptr<HostWindow> w(new HostWindow());
   w->c_ = c;

@@ -157,7 +157,7 @@ std::vector<std::string> crawl(const fs::path& root, const std::vector<DeclaredF
 
 }  // namespace
 
-std::variant<PresetIndex, std::string> index_presets(const Library& library) {
+weftline_model::Result<PresetIndex> index_presets(const Library& library) {
   const auto& entry = library.entry();
   const auto* factory = static_cast<const clap_preset_discovery_factory_t*>(
       entry.get_factory(CLAP_PRESET_DISCOVERY_FACTORY_ID));
@@ -165,13 +165,17 @@ std::variant<PresetIndex, std::string> index_presets(const Library& library) {
     factory = static_cast<const clap_preset_discovery_factory_t*>(
         entry.get_factory(CLAP_PRESET_DISCOVERY_FACTORY_ID_COMPAT));
   }
-  if (!factory) return library.path() + " offers no preset discovery factory";
+  if (!factory) {
+    return weftline_model::error(library.path() + " offers no preset discovery factory");
+  }
   PresetIndex index;
   const uint32_t count = factory->count(factory);
   for (uint32_t i = 0; i < count; ++i) {
     const auto* desc = factory->get_descriptor(factory, i);
-    if (!desc || !desc->id)
-      return library.path() + ": preset provider " + std::to_string(i) + " has no descriptor";
+    if (!desc || !desc->id) {
+      return weftline_model::error(library.path() + ": preset provider " + std::to_string(i) +
+                                   " has no descriptor");
+    }
     Declarations declarations{index};
     const clap_preset_discovery_indexer_t indexer{CLAP_VERSION,
                                                   "weftline-host",
@@ -184,11 +188,15 @@ std::variant<PresetIndex, std::string> index_presets(const Library& library) {
                                                   Declarations::soundpack,
                                                   Declarations::extension};
     const auto* provider = factory->create(factory, &indexer, desc->id);
-    if (!provider) return std::string("the factory could not create preset provider ") + desc->id;
+    if (!provider) {
+      return weftline_model::error(std::string("the factory could not create preset provider ") +
+                                   desc->id);
+    }
     const std::size_t first_location = index.locations.size();
     if (!provider->init(provider)) {
       provider->destroy(provider);
-      return std::string("preset provider ") + desc->id + " failed to initialise";
+      return weftline_model::error(std::string("preset provider ") + desc->id +
+                                   " failed to initialise");
     }
     for (std::size_t l = first_location; l < index.locations.size(); ++l) {
       const DeclaredLocation location = index.locations[l];

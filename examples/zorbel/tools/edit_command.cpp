@@ -81,11 +81,11 @@ int cmd_edit(const EditOptions& o) {
   uint32_t width = 0, height = 0;
   gui->get_size(plugin->clap(), &width, &height);
   auto opened = weftline_host::HostWindow::open(width, height, "PolyZorbel");
-  if (auto* error = std::get_if<std::string>(&opened)) {
-    std::fprintf(stderr, "polyzorbel: %s\n", error->c_str());
+  if (!opened) {
+    std::fprintf(stderr, "polyzorbel: %s\n", opened.error().c_str());
     return 1;
   }
-  auto window = std::move(std::get<0>(opened));
+  auto window = std::move(*opened);
   const clap_window_t parent = window->clap();
   if (!gui->set_parent(plugin->clap(), &parent)) {
     std::fprintf(stderr, "polyzorbel: the editor did not open (see above)\n");

@@ -53,8 +53,8 @@ int cmd_index(const std::string& plugin_path) {
   if (auto* error = std::get_if<std::string>(&opened)) fail(*error);
   const auto library = std::move(std::get<0>(opened));
   auto indexed = weftline_host::index_presets(*library);
-  if (auto* error = std::get_if<std::string>(&indexed)) fail(*error);
-  const auto& index = std::get<weftline_host::PresetIndex>(indexed);
+  if (!indexed) fail(indexed.error());
+  const auto& index = *indexed;
   for (const auto& t : index.file_types) {
     std::printf("file type \"%s\" (.%s): %s\n", t.name.c_str(), t.extension.c_str(),
                 t.description.c_str());

@@ -12,7 +12,12 @@
 #include <variant>
 #include <vector>
 
+#include "weftline_model/result.hpp"
+
 namespace weftline_host_native {
+
+using weftline_model::Result;
+using weftline_model::Status;
 
 // ---- what the shell reports (positions in window pixels) ----
 struct ShellModifiers {
@@ -88,10 +93,10 @@ class WindowContext {
   virtual double scale() const = 0;
   virtual void request_redraw() = 0;
   // A new logical size; the handler hears of it through `resized`.
-  virtual std::string resize(double logical_width, double logical_height) = 0;
+  virtual Status resize(double logical_width, double logical_height) = 0;
   virtual void set_cursor(uint8_t shape) = 0;
   // A repeating timer calling the handler's `timer`.
-  virtual std::string start_timer(uint32_t period_ms) = 0;
+  virtual Status start_timer(uint32_t period_ms) = 0;
   virtual xcb_connection_t* connection() const = 0;
   virtual xcb_window_t window() const = 0;
 };
@@ -100,17 +105,17 @@ class WindowContext {
 class WindowHandler {
  public:
   virtual ~WindowHandler() = default;
-  // Empty, or the error text of a failed draw.
-  virtual std::string draw() = 0;
+  // A failed draw or resize is tried again at the next dispatch (the resize with the size the
+  // window has then).
+  virtual Status draw() = 0;
   virtual void damage() = 0;
-  virtual std::string resized(const SizeReport& report) = 0;
+  virtual Status resized(const SizeReport& report) = 0;
   virtual EventStatus event(const ShellEvent& event) = 0;
   // The window timer fired; `now_ms` is clock_ms() as the caller read it.
   virtual void timer(double now_ms) = 0;
 };
 
-using HandlerBuilder =
-    std::function<std::variant<std::unique_ptr<WindowHandler>, std::string>(WindowContext&)>;
+using HandlerBuilder = std::function<Result<std::unique_ptr<WindowHandler>>(WindowContext&)>;
 
 struct ChildWindowOptions {
   uint64_t parent = 0;  // the host's X11 window
@@ -125,8 +130,8 @@ class ShellWindow {
  public:
   // Connects to the display named by DISPLAY, makes the child window, calls `build` once on this
   // thread and maps the window. The builder's error, or the shell's, fails the opening.
-  static std::variant<std::unique_ptr<ShellWindow>, std::string> open_child(
-      const ChildWindowOptions& options, const HandlerBuilder& build);
+  static Result<std::unique_ptr<ShellWindow>> open_child(const ChildWindowOptions& options,
+                                                         const HandlerBuilder& build);
   ~ShellWindow();
   ShellWindow(const ShellWindow&) = delete;
   ShellWindow& operator=(const ShellWindow&) = delete;
@@ -141,8 +146,8 @@ class ShellWindow {
   void run_timer(double now_ms);
   void show();
   void hide();
-  // A new logical size; the handler hears of it through `resized`. Empty or an error text.
-  std::string resize(double logical_width, double logical_height);
+  // A new logical size; the handler hears of it through `resized`.
+  Status resize(double logical_width, double logical_height);
   void request_redraw();
   // Drops the handler and destroys the window; the display connection closes with the object.
   void close();

@@ -5,17 +5,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
-#include <variant>
 
-#include "weftline/editor.hpp"
-#include "weftline/shared_cell.hpp"
+#include "weftline_core/busy_cell.hpp"
 #include "weftline_host_native/shell.hpp"
 #include "weftline_host_native/view.hpp"
 
 namespace weftline_host_native {
-
-using EditorCell = weftline::SharedCell<weftline::EditorState>;
 
 struct WindowDescription {
   std::string title;        // "PolyZorbel"
@@ -27,14 +24,16 @@ struct WindowDescription {
   bool shared_memory = true;    // false: present through plain put-image only
 };
 
-class Inner;
-struct InnerCell;
+class EditorWindow;
+// The open window, shared by the shell's handler and the plug-in's handle; a call that finds it in
+// use (reached from inside another) does not touch it.
+using WindowCell = weftline_core::BusyCell<EditorWindow>;
 
 class EmbeddedWindow {
  public:
   // A handle on no window: every operation does nothing (as after the window closed).
   EmbeddedWindow() = default;
-  EmbeddedWindow(std::unique_ptr<ShellWindow> shell, std::weak_ptr<InnerCell> inner);
+  EmbeddedWindow(std::unique_ptr<ShellWindow> shell, WindowCell window);
   EmbeddedWindow(EmbeddedWindow&&) noexcept;
   EmbeddedWindow& operator=(EmbeddedWindow&&) noexcept;
   ~EmbeddedWindow();  // closes the window
@@ -55,25 +54,23 @@ class EmbeddedWindow {
   // The display connection's descriptor for the host's descriptor loop (-1 when closed).
   int fd() const noexcept;
   bool open() const noexcept;
-  // The current zoom, or none once the render state is gone.
+  // The current zoom, or none without a window or while it is being changed.
   std::optional<float> zoom() const;
   const ShellWindow* shell() const noexcept { return shell_.get(); }
 
  private:
+  // Drops this handle's share of the window, then the shell's: the window goes while its display
+  // connection still serves it.
+  void close();
+
   std::unique_ptr<ShellWindow> shell_;
-  std::weak_ptr<InnerCell> inner_;
+  std::optional<WindowCell> window_;
   double last_read_ms_ = 0.0;  // when the connection was last read
 };
 
-// Opens the editor in a child of `parent` (the host's X11 window id).
-std::variant<EmbeddedWindow, std::string> open_embedded(uint64_t parent,
-                                                        const WindowDescription& description,
-                                                        EditorCell editor, ViewBuilder view);
-
-// The builder step a shell runs with the new window's context: takes the editor and the view
-// builder out of this thread's hand-off slot. A shell that runs it on another thread finds the
-// slot empty and the opening fails.
-std::variant<std::unique_ptr<WindowHandler>, std::string> build_handler(
-    WindowContext& context, const WindowDescription& description);
+// Opens the editor in a child of `parent` (the host's X11 window id). The view is built once the
+// window exists, on this thread.
+Result<EmbeddedWindow> open_embedded(uint64_t parent, const WindowDescription& description,
+                                     ViewBuilder view);
 
 }  // namespace weftline_host_native

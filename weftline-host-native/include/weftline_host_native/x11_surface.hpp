@@ -5,8 +5,6 @@
 #include <xcb/xcb.h>
 
 #include <memory>
-#include <string>
-#include <variant>
 
 #include "weftline_host_native/present.hpp"
 
@@ -15,9 +13,8 @@ namespace weftline_host_native {
 enum class Transfer : uint8_t { Shared, Plain };
 
 // `allow_shared` false forces plain put-image (a display without MIT-SHM behaves the same way).
-std::variant<std::unique_ptr<Surface>, std::string> make_x11_surface(xcb_connection_t* connection,
-                                                                     xcb_window_t window,
-                                                                     bool allow_shared = true);
+Result<std::unique_ptr<Surface>> make_x11_surface(xcb_connection_t* connection, xcb_window_t window,
+                                                  bool allow_shared = true);
 // How an X11 surface transfers its pixels at its current size.
 Transfer transfer_of(const Surface& surface);
 

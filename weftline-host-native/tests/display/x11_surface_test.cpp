@@ -38,13 +38,18 @@ class X11SurfaceTest : public ::testing::TestWithParam<bool> {
     ASSERT_FALSE(xcb_connection_has_error(connection.c))
         << "no X display: run the display tests through scripts/test, which starts Xvfb";
     auto opened = weftline_host::HostWindow::open(W, H, "surface test");
-    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<weftline_host::HostWindow>>(opened));
-    window = std::move(std::get<0>(opened));
+    ASSERT_TRUE(opened) << opened.error();
+    window = std::move(*opened);
     auto surface = weftline_host_native::make_x11_surface(connection.c, window->id(), GetParam());
-    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<weftline_host_native::Surface>>(surface))
-        << std::get<std::string>(surface);
-    presenter.emplace(std::move(std::get<0>(surface)));
-    ASSERT_EQ(presenter->resize(W, H), "");
+    ASSERT_TRUE(surface) << surface.error();
+    presenter.emplace(std::move(*surface));
+    ASSERT_TRUE(presenter->resize(W, H));
+  }
+  // Whether the whole pixmap was copied; a failure fails the test.
+  bool present(const Pixmap& pixmap, std::vector<PixelRect> rects, bool full) {
+    auto whole = presenter->present(pixmap, rects, full, false);
+    EXPECT_TRUE(whole) << whole.error();
+    return whole && *whole;
   }
   Pixmap shown() {
     xcb_flush(connection.c);
@@ -63,7 +68,7 @@ TEST_P(X11SurfaceTest, WholeAndPartialCopiesReachTheWindow) {
   EXPECT_EQ(weftline_host_native::transfer_of(presenter->surface()),
             GetParam() ? Transfer::Shared : Transfer::Plain);
   const Pixmap first = pattern(W, H, 1);
-  ASSERT_TRUE(std::get<bool>(presenter->present(first, {}, true, false)));
+  ASSERT_TRUE(present(first, {}, true));
   Pixmap on_screen = shown();
   for (auto [x, y] : {std::pair{0, 0}, {299, 199}, {123, 45}}) {
     EXPECT_EQ(on_screen.at(x, y) & 0xffffff, first.at(x, y) & 0xffffff) << x << "," << y;
@@ -71,7 +76,7 @@ TEST_P(X11SurfaceTest, WholeAndPartialCopiesReachTheWindow) {
 
   const Pixmap second = pattern(W, H, 90);
   const PixelRect knob{40, 30, 50, 60};
-  ASSERT_FALSE(std::get<bool>(presenter->present(second, std::vector{knob}, false, false)));
+  ASSERT_FALSE(present(second, std::vector{knob}, false));
   on_screen = shown();
   EXPECT_EQ(on_screen.at(40, 30) & 0xffffff, second.at(40, 30) & 0xffffff);
   EXPECT_EQ(on_screen.at(89, 89) & 0xffffff, second.at(89, 89) & 0xffffff);

@@ -10,22 +10,21 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "weftline_clap/abi.hpp"
 #include "weftline_core/raster.hpp"
 #include "weftline_host/host.hpp"
 #include "weftline_host/plugin.hpp"
+#include "weftline_model/result.hpp"
 
 namespace weftline_host {
 
 class HostWindow {
  public:
   // A mapped top-level window of `width` x `height` pixels on the display named by DISPLAY.
-  static std::variant<std::unique_ptr<HostWindow>, std::string> open(uint32_t width,
-                                                                     uint32_t height,
-                                                                     const std::string& title);
+  static weftline_model::Result<std::unique_ptr<HostWindow>> open(uint32_t width, uint32_t height,
+                                                                  const std::string& title);
   ~HostWindow();
   HostWindow(const HostWindow&) = delete;
   HostWindow& operator=(const HostWindow&) = delete;

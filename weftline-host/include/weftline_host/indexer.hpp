@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "weftline_clap/abi.hpp"
 #include "weftline_host/plugin.hpp"
+#include "weftline_model/result.hpp"
 
 namespace weftline_host {
 
@@ -59,6 +59,6 @@ struct PresetIndex {
 // location that is a directory is crawled for files with a declared extension, in name order;
 // links are followed only to files inside that directory, never to directories. The message
 // says why there is no index at all.
-std::variant<PresetIndex, std::string> index_presets(const Library& library);
+weftline_model::Result<PresetIndex> index_presets(const Library& library);
 
 }  // namespace weftline_host

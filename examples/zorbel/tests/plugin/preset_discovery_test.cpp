@@ -47,8 +47,8 @@ class DiscoveryTest : public ::testing::Test {
   }
   PresetIndex index() const {
     auto result = weftline_host::index_presets(*library);
-    EXPECT_TRUE(std::holds_alternative<PresetIndex>(result)) << std::get<std::string>(result);
-    return std::get<PresetIndex>(std::move(result));
+    EXPECT_TRUE(result) << result.error();
+    return result ? std::move(result).value() : PresetIndex{};
   }
   static void put(const fs::path& p, const std::string& text) {
     fs::create_directories(p.parent_path());

@@ -1,11 +1,11 @@
 // Input through a real embedded window into the view: XTEST pointer and keys, and files dropped by
 // an XDND source, arrive as the view's raw events at the window's scale.
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
 
-#include "snapshot_state.hpp"
 #include "weftline_core/input.hpp"
 #include "weftline_host_native/window.hpp"
 #include "window_fixture.hpp"
@@ -21,20 +21,14 @@ class RecordingView final : public native::WindowView {
  public:
   RecordingView(std::shared_ptr<std::vector<RawEvent>> seen, bool takes_text, float w, float h)
       : seen_(std::move(seen)), takes_text_(takes_text), base_w_(w), base_h_(h) {}
-  void handle(weftline::EditorState&, const RawEvent& input, double) override {
-    seen_->push_back(input);
-  }
-  void tick(weftline::EditorState&, double) override {}
-  std::span<const weftline_core::PixelRect> render(weftline::EditorState&,
-                                                   weftline_core::Pixmap&) override {
-    return {};
-  }
-  uint8_t cursor(weftline::EditorState&) override { return 0; }
+  void handle(const RawEvent& input) override { seen_->push_back(input); }
+  void tick(double) override {}
+  std::span<const weftline_core::PixelRect> render(weftline_core::Pixmap&) override { return {}; }
+  uint8_t cursor() const override { return 0; }
   void set_scale(float scale) override { scale_ = scale; }
   void set_badge(std::string) override {}
-  bool takes_text() const override { return takes_text_; }
-  bool wants_key(const RawEvent&) const override { return takes_text_; }
-  void cancel(weftline::EditorState&) override {}
+  bool takes_key(const RawEvent&) const override { return takes_text_; }
+  void cancel() override {}
   std::pair<int32_t, int32_t> canvas_size() const override {
     return {int32_t(base_w_ * scale_), int32_t(base_h_ * scale_)};
   }
@@ -54,21 +48,21 @@ class ViewInputTest : public ::testing::Test {
   // The editor in a child of a fresh host window, at `zoom` x `scale`.
   void open(float zoom, double scale, bool takes_text = false) {
     auto opened = weftline_host::HostWindow::open(1700, 900, "view input test");
-    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<weftline_host::HostWindow>>(opened));
-    host_window = std::move(std::get<0>(opened));
+    ASSERT_TRUE(opened) << opened.error();
+    host_window = std::move(*opened);
     native::WindowDescription description;
     description.title = "PolyZorbel";
     description.base_width = 842.0f;
     description.base_height = 448.0f;
     description.zoom = zoom;
     description.scale = scale;
-    auto view = [this, takes_text](const auto&, weftline::EditorState&) {
-      return std::make_unique<RecordingView>(seen, takes_text, 842.0f, 448.0f);
+    auto view = [this, takes_text] {
+      return weftline_model::Result<std::unique_ptr<native::WindowView>>(
+          std::make_unique<RecordingView>(seen, takes_text, 842.0f, 448.0f));
     };
-    auto embedded = native::open_embedded(host_window->id(), description, editor, view);
-    ASSERT_TRUE(std::holds_alternative<native::EmbeddedWindow>(embedded))
-        << std::get<std::string>(embedded);
-    window = std::move(std::get<native::EmbeddedWindow>(embedded));
+    auto embedded = native::open_embedded(host_window->id(), description, view);
+    ASSERT_TRUE(embedded) << embedded.error();
+    window = std::move(*embedded);
     run_until([] { return false; }, 50);  // mapped and drawn
   }
 
@@ -91,7 +85,6 @@ class ViewInputTest : public ::testing::Test {
   }
   bool saw(RawKind kind) const { return first(kind) != nullptr; }
 
-  weftline::SharedCell<weftline::EditorState> editor{zorbel_editor_state()};
   std::shared_ptr<std::vector<RawEvent>> seen = std::make_shared<std::vector<RawEvent>>();
   std::unique_ptr<weftline_host::HostWindow> host_window;
   native::EmbeddedWindow window;

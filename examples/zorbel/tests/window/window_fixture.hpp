@@ -52,8 +52,8 @@ class EditorWindowTest : public ::testing::Test {
   static std::unique_ptr<weftline_host::HostWindow> parent(uint32_t width = 1700,
                                                            uint32_t height = 900) {
     auto opened = weftline_host::HostWindow::open(width, height, "weftline test host");
-    EXPECT_TRUE(std::holds_alternative<std::unique_ptr<weftline_host::HostWindow>>(opened));
-    return std::move(std::get<0>(opened));
+    EXPECT_TRUE(opened) << opened.error();
+    return opened ? std::move(*opened) : nullptr;
   }
 
   bool set_parent(const weftline_host::Plugin& p, const weftline_host::HostWindow& window) {
