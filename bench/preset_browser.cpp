@@ -5,8 +5,8 @@
 
 #include "weftline/browser.hpp"
 #include "weftline/editor.hpp"
-#include "weftline/memory_store.hpp"
 #include "weftline_core/raster.hpp"
+#include "weftline_presets/memory_store.hpp"
 #include "zorbel/factory.hpp"
 #include "zorbel/snapshot.hpp"
 
@@ -17,14 +17,14 @@ constexpr int PER_FOLDER = 20;
 
 weftline::EditorState collection() {
   weftline::EditorState state = zorbel::headless_state();
-  auto store = std::make_unique<weftline::MemoryStore>();
+  auto store = std::make_unique<weftline_presets::MemoryStore>();
   const std::string text = "# weftline preset\nformat = 1\nname = x\np1 = 0.5\n";
   for (int f = 0; f < FOLDERS; ++f) {
     const std::string folder = "Folder " + std::to_string(f + 1);
     (void)store->add_folder(folder);
     for (int p = 0; p < PER_FOLDER; ++p) {
-      (void)store->write(weftline::PresetPath::of(folder, "Sound " + std::to_string(f * 100 + p)),
-                         text);
+      (void)store->write(
+          weftline_presets::PresetPath::of(folder, "Sound " + std::to_string(f * 100 + p)), text);
     }
   }
   state.set_presets(std::move(store), zorbel::FACTORY_PRESETS);

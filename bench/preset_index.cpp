@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "weftline/preset_header.hpp"
 #include "weftline_clap/preset_discovery.hpp"
 #include "weftline_model/preset.hpp"
+#include "weftline_presets/header.hpp"
 #include "zorbel/factory.hpp"
 #include "zorbel/params.hpp"
 #include "zorbel/plugin.hpp"
@@ -91,7 +91,7 @@ BENCHMARK(BM_UserPresetFile)->Unit(benchmark::kMicrosecond);
 
 void BM_HeaderOnly(benchmark::State& state) {
   const std::string_view text = zorbel::FACTORY_PRESETS[0].text;
-  for (auto _ : state) benchmark::DoNotOptimize(weftline::read_preset_header(text));
+  for (auto _ : state) benchmark::DoNotOptimize(weftline_presets::read_preset_header(text));
 }
 BENCHMARK(BM_HeaderOnly);
 

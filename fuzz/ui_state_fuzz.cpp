@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "weftline/editor.hpp"
-#include "weftline/memory_store.hpp"
 #include "weftline_bridge/link.hpp"
+#include "weftline_presets/memory_store.hpp"
 
 namespace {
 
@@ -32,7 +32,7 @@ weftline::EditorState make_state() {
   auto bridge = weftline_bridge::bridge_with_frame(defaults, 1024, 0);
   weftline::EditorState state(LAYOUT, TABLE, {},
                               std::make_unique<weftline_bridge::LinkEditorEnd>(std::move(bridge.editor)));
-  state.set_presets(std::make_unique<weftline::MemoryStore>(), FACTORY);
+  state.set_presets(std::make_unique<weftline_presets::MemoryStore>(), FACTORY);
   return state;
 }
 

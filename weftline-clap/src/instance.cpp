@@ -5,11 +5,11 @@
 #include <cstring>
 #include <string>
 
-#include "weftline/memory_store.hpp"
 #include "weftline_bridge/link.hpp"
-#include "weftline_host_native/presets.hpp"
 #include "weftline_clap/context_menu.hpp"
 #include "weftline_clap/report.hpp"
+#include "weftline_host_native/presets.hpp"
+#include "weftline_presets/memory_store.hpp"
 
 namespace weftline_clap {
 namespace {
@@ -200,7 +200,7 @@ bool Instance::init() {
                : weftline::EditorState(NO_FACEPLATE, table(), {}, std::move(link));
   editor.set_app_version({ui.name, ui.version});
   auto store = product_.preset_store ? product_.preset_store(ui) : default_preset_store(ui);
-  if (!store) store = std::make_unique<weftline::MemoryStore>();
+  if (!store) store = std::make_unique<weftline_presets::MemoryStore>();
   editor.set_presets(std::move(store), ui.factory);
   const weftline_core::Layout& layout = editor.layout();
   auto main = std::make_unique<MainThread>(host_, std::move(editor), layout);
@@ -283,7 +283,7 @@ void MainThread::request_flush_if_wanted(const Shared& shared) {
   }
 }
 
-std::unique_ptr<weftline::PresetStore> default_preset_store(const ProductInfo& ui) {
+std::unique_ptr<weftline_presets::PresetStore> default_preset_store(const ProductInfo& ui) {
   auto store = weftline_host_native::DirStore::default_for(ui.name);
   if (!store) return nullptr;
   return std::make_unique<weftline_host_native::DirStore>(std::move(*store));

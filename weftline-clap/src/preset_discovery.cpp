@@ -9,17 +9,17 @@
 #include <memory>
 #include <optional>
 
-#include "weftline/library.hpp"
-#include "weftline/preset_header.hpp"
 #include "weftline_host_native/preset_file.hpp"
 #include "weftline_host_native/presets.hpp"
 #include "weftline_model/message.hpp"
+#include "weftline_presets/header.hpp"
+#include "weftline_presets/library.hpp"
 
 namespace weftline_clap {
 namespace {
 
 namespace fs = std::filesystem;
-using weftline::PresetHeader;
+using weftline_presets::PresetHeader;
 
 // The host's receiver, with every call checked for a missing function.
 struct Receiver {
@@ -142,14 +142,15 @@ class Provider {
     const bool is_library =
         ends_with_ignoring_case(location, std::string(".") + LIBRARY_FILE_EXTENSION);
     const auto text = weftline_host_native::read_preset_file(
-        location, is_library ? weftline::MAX_LIBRARY_BYTES : weftline::MAX_PRESET_BYTES);
+        location,
+        is_library ? weftline_presets::MAX_LIBRARY_BYTES : weftline_presets::MAX_PRESET_BYTES);
     if (!text) {
       out.error(text.error());
       return false;
     }
     const clap_timestamp modified = modified_time(location);
     if (is_library) return library_metadata(location, *text, modified, out);
-    const auto header = weftline::read_preset_header(*text);
+    const auto header = weftline_presets::read_preset_header(*text);
     if (!header) {
       out.error(weftline_model::fill("{}: {}", location, header.error()));
       return false;
@@ -163,7 +164,7 @@ class Provider {
 
   bool factory_metadata(const Receiver& out) const {
     for (const auto& preset : product_.info->factory) {
-      auto header = weftline::read_preset_header(preset.text);
+      auto header = weftline_presets::read_preset_header(preset.text);
       if (!header) {
         out.error(weftline_model::fill("factory preset {}/{}: {}", preset.category, preset.name,
                                        header.error()));
@@ -182,14 +183,14 @@ class Provider {
 
   bool library_metadata(const char* path, std::string_view text, clap_timestamp modified,
                         const Receiver& out) const {
-    const auto library = weftline::parse_library(text);
+    const auto library = weftline_presets::parse_library(text);
     if (!library) {
       out.error(weftline_model::fill("{}: {}", path, library.error()));
       return false;
     }
     for (const auto& entry : library->presets) {
       const std::string key = entry.path.shown();
-      const auto header = weftline::read_preset_header(entry.text);
+      const auto header = weftline_presets::read_preset_header(entry.text);
       if (!header) {
         // One broken preset does not hide the others.
         out.error(weftline_model::fill("{}: \u201c{}\u201d: {}", path, key, header.error()));

@@ -3,21 +3,21 @@
 // value passed on to the host. Paths from the host are only ever read.
 #include <filesystem>
 
-#include "weftline/library.hpp"
 #include "weftline_clap/instance.hpp"
 #include "weftline_clap/preset_discovery.hpp"
 #include "weftline_host_native/preset_file.hpp"
 #include "weftline_host_native/presets.hpp"
 #include "weftline_model/message.hpp"
+#include "weftline_presets/library.hpp"
 
 namespace weftline_clap {
 namespace {
 
 namespace fs = std::filesystem;
 using weftline::EditorState;
-using weftline::Place;
-using weftline::Status;
+using weftline_model::Status;
 using weftline_model::Preset;
+using weftline_presets::Place;
 
 Status failed(std::string message) { return weftline_model::error(std::move(message)); }
 
@@ -63,7 +63,8 @@ std::optional<std::optional<std::string>> user_folder(const WeftlinePlugin& prod
 }
 
 Status load_file(const WeftlinePlugin& product, EditorState& state, const fs::path& file) {
-  const auto text = weftline_host_native::read_preset_file(file, weftline::MAX_PRESET_BYTES);
+  const auto text =
+      weftline_host_native::read_preset_file(file, weftline_presets::MAX_PRESET_BYTES);
   if (!text) return failed(text.error());
   if (const auto folder = user_folder(product, file); folder && file.extension() == ".preset") {
     return load_stored(state, *text, file.stem().string(), Place::user(*folder));
@@ -76,9 +77,10 @@ Status load_file(const WeftlinePlugin& product, EditorState& state, const fs::pa
 
 // A preset inside a library file, by its section's path ("name" or "folder/name").
 Status load_from_library(EditorState& state, const fs::path& file, std::string_view key) {
-  const auto text = weftline_host_native::read_preset_file(file, weftline::MAX_LIBRARY_BYTES);
+  const auto text =
+      weftline_host_native::read_preset_file(file, weftline_presets::MAX_LIBRARY_BYTES);
   if (!text) return failed(text.error());
-  const auto library = weftline::parse_library(*text);
+  const auto library = weftline_presets::parse_library(*text);
   if (!library) return failed(weftline_model::fill("{}: {}", file.string(), library.error()));
   if (const auto& app = state.session().app_version) {
     if (Status accepted = app->accepts(library->product, library->version); !accepted) {

@@ -69,7 +69,9 @@ weftline::EditorState build_state(std::unique_ptr<weftline_bridge::EditorEnd> li
 }
 
 // Tests never touch the user's preset directory.
-std::unique_ptr<weftline::PresetStore> no_store(const weftline_clap::ProductInfo&) { return nullptr; }
+std::unique_ptr<weftline_presets::PresetStore> no_store(const weftline_clap::ProductInfo&) {
+  return nullptr;
+}
 
 }  // namespace
 

@@ -13,8 +13,8 @@
 #include <cerrno>
 #include <system_error>
 
-#include "weftline/fd.hpp"
 #include "weftline_model/message.hpp"
+#include "weftline_presets/fd.hpp"
 
 extern char** environ;
 
@@ -90,8 +90,8 @@ DialogRun::DialogRun(const std::string& program, const std::vector<std::string>&
     return;
   }
   // Owned from here on: every way out of this constructor closes each end exactly once.
-  weftline::Fd output(fds[0]);
-  weftline::Fd input(fds[1]);
+  weftline_presets::Fd output(fds[0]);
+  weftline_presets::Fd input(fds[1]);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -138,7 +138,7 @@ DialogRun::DialogRun(const std::string& program, const std::vector<std::string>&
   }
 }
 
-void DialogRun::wait_for_answer(weftline::Fd output) {
+void DialogRun::wait_for_answer(weftline_presets::Fd output) {
   std::string answer;
   char buf[4096];
   for (;;) {

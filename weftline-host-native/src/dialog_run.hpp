@@ -13,7 +13,7 @@
 #include <variant>
 #include <vector>
 
-#include "weftline/fd.hpp"
+#include "weftline_presets/fd.hpp"
 
 namespace weftline_host_native::detail {
 
@@ -48,7 +48,7 @@ class DialogRun {
 
  private:
   // Reads the answer to its end, closes it, then reaps the process.
-  void wait_for_answer(weftline::Fd output);
+  void wait_for_answer(weftline_presets::Fd output);
 
   std::mutex reap_;  // guards `reaped_`: a reaped process's id may belong to another process
   bool reaped_ = true;

@@ -9,12 +9,12 @@
 
 #include <cerrno>
 
-#include "weftline/fd.hpp"
+#include "weftline_presets/fd.hpp"
 
 namespace weftline_host_native::detail {
 
 namespace fs = std::filesystem;
-using weftline::Fd;
+using weftline_presets::Fd;
 
 std::string describe(const std::error_code& ec) { return ec.message(); }
 

@@ -8,17 +8,18 @@
 
 namespace weftline_host_native {
 
-using weftline::Error;
+using weftline_model::Error;
 
-weftline::Result<std::string> read_preset_file(const std::filesystem::path& file,
+weftline_model::Result<std::string> read_preset_file(const std::filesystem::path& file,
                                                std::size_t max_bytes) {
-  using Kind = weftline::TextFileFailure::Kind;
-  auto read = weftline::read_text_file(file, max_bytes);
+  using Kind = weftline_presets::TextFileFailure::Kind;
+  auto read = weftline_presets::read_text_file(file, max_bytes);
   if (auto* text = std::get_if<std::string>(&read)) return std::move(*text);
   const auto failed = [&](std::string_view why) {
     return Error{weftline_model::fill("{}: {}", file.string(), why)};
   };
-  const weftline::TextFileFailure failure = std::get<weftline::TextFileFailure>(read);
+  const weftline_presets::TextFileFailure failure =
+      std::get<weftline_presets::TextFileFailure>(read);
   switch (failure.kind) {
     case Kind::System:
       return failed(detail::describe({failure.code, std::generic_category()}));

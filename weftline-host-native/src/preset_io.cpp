@@ -13,8 +13,8 @@ namespace weftline_host_native {
 namespace {
 
 namespace fs = std::filesystem;
-using weftline::IoEvent;
 using weftline_model::fill;
+using weftline_presets::IoEvent;
 
 // Dialog programs in order of preference.
 enum class Program { Zenity, Kdialog };
@@ -58,20 +58,21 @@ NativePresetIo::NativePresetIo(std::optional<uint32_t> parent) : parent_(parent)
 NativePresetIo::~NativePresetIo() = default;
 
 void NativePresetIo::export_file(std::string_view file_name, std::string_view text) {
-  const bool library = extension_of(file_name) == weftline::LIBRARY_EXTENSION;
+  const bool library = extension_of(file_name) == weftline_presets::LIBRARY_EXTENSION;
   Request request{library ? "Export User Presets" : "Export Preset",
                   library ? "Preset library" : "Preset",
-                  {std::string(library ? weftline::LIBRARY_EXTENSION : weftline::PRESET_EXTENSION)},
+                  {std::string(library ? weftline_presets::LIBRARY_EXTENSION
+                                       : weftline_presets::PRESET_EXTENSION)},
                   plain_file_name(file_name)};
   start(request, std::string(text));
 }
 
 void NativePresetIo::import_file() {
-  Request request{
-      "Import Presets",
-      "Preset or library",
-      {std::string(weftline::PRESET_EXTENSION), std::string(weftline::LIBRARY_EXTENSION)},
-      std::nullopt};
+  Request request{"Import Presets",
+                  "Preset or library",
+                  {std::string(weftline_presets::PRESET_EXTENSION),
+                   std::string(weftline_presets::LIBRARY_EXTENSION)},
+                  std::nullopt};
   start(request, std::nullopt);
 }
 
@@ -86,7 +87,7 @@ void NativePresetIo::start(const Request& request, std::optional<std::string> ex
     }
   }
   if (!path) {
-    events_.push_back(weftline::Failed{std::string(NO_DIALOG)});
+    events_.push_back(weftline_presets::Failed{std::string(NO_DIALOG)});
     return;
   }
   const bool save = request.suggested.has_value();
@@ -122,8 +123,9 @@ std::optional<IoEvent> NativePresetIo::take_event() {
       if (const auto* picked = std::get_if<detail::Picked>(&*outcome)) {
         events_.push_back(finish(*done, picked->path));
       } else if (const auto* broken = std::get_if<detail::Broken>(&*outcome)) {
-        events_.push_back(weftline::Failed{importing ? weftline::import_failed(broken->reason)
-                                                     : weftline::export_failed(broken->reason)});
+        events_.push_back(
+            weftline_presets::Failed{importing ? weftline_presets::import_failed(broken->reason)
+                                               : weftline_presets::export_failed(broken->reason)});
       }
     }
   }
@@ -135,17 +137,17 @@ std::optional<IoEvent> NativePresetIo::take_event() {
 
 IoEvent NativePresetIo::finish(const Pending& pending, const std::string& path) const {
   if (!pending.export_text) {
-    weftline::Result<std::string> text = weftline::read_import_file(path);
-    if (!text) return weftline::Failed{weftline::import_failed(text.error())};
-    return weftline::Imported{std::move(*text)};
+    weftline_model::Result<std::string> text = weftline_presets::read_import_file(path);
+    if (!text) return weftline_presets::Failed{weftline_presets::import_failed(text.error())};
+    return weftline_presets::Imported{std::move(*text)};
   }
   const fs::path target(path);
   const std::string name = target.filename().native();
   const fs::path temp = target.parent_path() / fill(".{}.tmp", name);
   if (const auto failure = detail::write_atomically(temp, target, *pending.export_text)) {
-    return weftline::Failed{weftline::export_failed(detail::describe(failure->ec))};
+    return weftline_presets::Failed{weftline_presets::export_failed(detail::describe(failure->ec))};
   }
-  return weftline::Exported{
+  return weftline_presets::Exported{
       weftline_core::valid_utf8(name.empty() ? path : name, weftline_core::Replace::EachByte)};
 }
 

@@ -5,16 +5,16 @@
 #include <variant>
 
 #include "file_ops.hpp"
-#include "weftline/preset_names.hpp"
-#include "weftline/text_file.hpp"
 #include "weftline_core/utf8.hpp"
 #include "weftline_model/message.hpp"
 #include "weftline_model/unicode.hpp"
+#include "weftline_presets/naming.hpp"
+#include "weftline_presets/text_file.hpp"
 
 namespace weftline_host_native {
 
 namespace fs = std::filesystem;
-using weftline::Error;
+using weftline_model::Error;
 using weftline_model::fill;
 
 namespace {
@@ -47,7 +47,7 @@ std::vector<std::string> list_presets(const fs::path& dir) {
     if (stem.empty() || stem.front() == '.' || !weftline_core::is_utf8(stem)) continue;
     names.push_back(std::move(stem));
   }
-  weftline::sort_names(names);
+  weftline_presets::sort_names(names);
   return names;
 }
 
@@ -102,13 +102,13 @@ Status DirStore::check_contained(const fs::path& dir) const {
 Result<fs::path> DirStore::existing_folder(std::string_view name) const {
   // Only names a folder may have: "..", "" or a separator would address the root's parent, the
   // root itself or a deeper directory.
-  auto checked = weftline::valid_folder_name(name);
+  auto checked = weftline_presets::valid_folder_name(name);
   if (!checked) return Error{checked.error()};
   const fs::path dir = root_ / *checked;
   std::error_code ec;
   const fs::file_status st = fs::symlink_status(dir, ec);
-  if (!fs::exists(st)) return Error{weftline::no_folder_message(*checked)};
-  if (!fs::is_directory(st)) return Error{weftline::not_a_folder_message(*checked)};
+  if (!fs::exists(st)) return Error{weftline_presets::no_folder_message(*checked)};
+  if (!fs::is_directory(st)) return Error{weftline_presets::not_a_folder_message(*checked)};
   if (Status s = check_contained(dir); !s) return Error{s.error()};
   return dir;
 }
@@ -122,10 +122,10 @@ std::vector<Folder> DirStore::tree() const {
     std::error_code type_ec;
     if (!it->is_directory(type_ec) || it->is_symlink(type_ec)) continue;
     std::string name = it->path().filename().string();
-    if (!weftline_core::is_utf8(name) || !weftline::valid_folder_name(name)) continue;
+    if (!weftline_core::is_utf8(name) || !weftline_presets::valid_folder_name(name)) continue;
     folders.push_back(std::move(name));
   }
-  weftline::sort_names(folders);
+  weftline_presets::sort_names(folders);
   for (std::string& name : folders) {
     std::vector<std::string> presets = list_presets(root_ / name);
     out.push_back({std::move(name), std::move(presets)});
@@ -134,12 +134,14 @@ std::vector<Folder> DirStore::tree() const {
 }
 
 Result<std::string> DirStore::read_checked(const PresetPath& path) const {
-  const auto checked = weftline::valid_path(path);
+  const auto checked = weftline_presets::valid_path(path);
   if (!checked) return Error{checked.error()};
-  auto read = weftline::read_text_file(file_of(*checked), weftline::MAX_PRESET_BYTES);
+  auto read =
+      weftline_presets::read_text_file(file_of(*checked), weftline_presets::MAX_PRESET_BYTES);
   if (auto* text = std::get_if<std::string>(&read)) return std::move(*text);
   // The name as the listing showed it: the user knows the preset, not its file.
-  return Error{weftline::unusable_message(path.name, std::get<weftline::TextFileFailure>(read))};
+  return Error{weftline_presets::unusable_message(
+      path.name, std::get<weftline_presets::TextFileFailure>(read))};
 }
 
 std::optional<std::string> DirStore::read(const PresetPath& path) const {
@@ -149,7 +151,7 @@ std::optional<std::string> DirStore::read(const PresetPath& path) const {
 }
 
 Status DirStore::write(const PresetPath& path, std::string_view text) {
-  const auto checked = weftline::valid_path(path);
+  const auto checked = weftline_presets::valid_path(path);
   if (!checked) return Error{checked.error()};
   if (auto root = prepare_root(); !root) return Error{root.error()};
   const fs::path dir = dir_of(checked->folder);
@@ -165,30 +167,30 @@ Status DirStore::write(const PresetPath& path, std::string_view text) {
 }
 
 Status DirStore::remove(const PresetPath& path) {
-  const auto checked = weftline::valid_path(path);
+  const auto checked = weftline_presets::valid_path(path);
   if (!checked) return Error{checked.error()};
   const fs::path file = file_of(*checked);
   std::error_code ec;
-  if (!fs::is_regular_file(file, ec)) return Error{weftline::no_preset_message(*checked)};
+  if (!fs::is_regular_file(file, ec)) return Error{weftline_presets::no_preset_message(*checked)};
   if (Status s = check_contained(file.parent_path()); !s) return s;
   if (!fs::remove(file, ec) || ec) return os_error(file, ec ? ec : detail::last_error());
   return Status::success();
 }
 
 Status DirStore::rename(const PresetPath& path, std::string_view new_name) {
-  const auto from = weftline::valid_path(path);
+  const auto from = weftline_presets::valid_path(path);
   if (!from) return Error{from.error()};
-  const auto to = weftline::valid_path(PresetPath::of(from->folder, std::string(new_name)));
+  const auto to = weftline_presets::valid_path(PresetPath::of(from->folder, std::string(new_name)));
   if (!to) return Error{to.error()};
   return relocate_file(*from, *to);
 }
 
 Status DirStore::move_to(const PresetPath& path, std::optional<std::string_view> folder) {
-  const auto from = weftline::valid_path(path);
+  const auto from = weftline_presets::valid_path(path);
   if (!from) return Error{from.error()};
   std::optional<std::string> target;
   if (folder) target = std::string(*folder);
-  const auto to = weftline::valid_path(PresetPath::of(std::move(target), from->name));
+  const auto to = weftline_presets::valid_path(PresetPath::of(std::move(target), from->name));
   if (!to) return Error{to.error()};
   return relocate_file(*from, *to);
 }
@@ -198,14 +200,14 @@ Status DirStore::relocate_file(const PresetPath& from, const PresetPath& to) {
   const fs::path from_file = file_of(from);
   const fs::path to_file = file_of(to);
   std::error_code ec;
-  if (!fs::is_regular_file(from_file, ec)) return Error{weftline::no_preset_message(from)};
+  if (!fs::is_regular_file(from_file, ec)) return Error{weftline_presets::no_preset_message(from)};
   // A change of letter case only may find the preset itself on a case-insensitive file system;
   // any other preset under the new name is never replaced.
   const bool case_change = from.folder == to.folder &&
                            weftline_model::equals_ascii_ignore_case(from.name, to.name);
   const bool found_itself = case_change && detail::same_file(from_file, to_file);
   if (detail::entry_exists(to_file) && !found_itself) {
-    return Error{weftline::preset_exists_message(to)};
+    return Error{weftline_presets::preset_exists_message(to)};
   }
   if (to.folder) {
     if (auto dir = existing_folder(*to.folder); !dir) return Error{dir.error()};
@@ -213,18 +215,18 @@ Status DirStore::relocate_file(const PresetPath& from, const PresetPath& to) {
   if (Status s = check_contained(from_file.parent_path()); !s) return s;
   if (Status s = check_contained(to_file.parent_path()); !s) return s;
   if (const auto err = detail::rename_path(from_file, to_file, found_itself)) {
-    if (err == std::errc::file_exists) return Error{weftline::preset_exists_message(to)};
+    if (err == std::errc::file_exists) return Error{weftline_presets::preset_exists_message(to)};
     return os_error(from_file, err);
   }
   return Status::success();
 }
 
 Status DirStore::add_folder(std::string_view name) {
-  const auto checked = weftline::valid_folder_name(name);
+  const auto checked = weftline_presets::valid_folder_name(name);
   if (!checked) return Error{checked.error()};
   if (auto root = prepare_root(); !root) return Error{root.error()};
   const fs::path dir = root_ / *checked;
-  if (detail::entry_exists(dir)) return Error{weftline::folder_exists_message(*checked)};
+  if (detail::entry_exists(dir)) return Error{weftline_presets::folder_exists_message(*checked)};
   std::error_code ec;
   if (!fs::create_directory(dir, ec)) {
     return os_error(dir, ec ? ec : std::make_error_code(std::errc::file_exists));
@@ -233,7 +235,7 @@ Status DirStore::add_folder(std::string_view name) {
 }
 
 Status DirStore::rename_folder(std::string_view old_name, std::string_view new_name) {
-  const auto to = weftline::valid_folder_name(new_name);
+  const auto to = weftline_presets::valid_folder_name(new_name);
   if (!to) return Error{to.error()};
   const auto from_dir = existing_folder(old_name);
   if (!from_dir) return Error{from_dir.error()};
@@ -244,10 +246,10 @@ Status DirStore::rename_folder(std::string_view old_name, std::string_view new_n
   const bool found_itself = weftline_model::equals_ascii_ignore_case(from, *to) &&
                             detail::same_file(*from_dir, to_dir);
   if (detail::entry_exists(to_dir) && !found_itself) {
-    return Error{weftline::folder_exists_message(*to)};
+    return Error{weftline_presets::folder_exists_message(*to)};
   }
   if (const auto err = detail::rename_path(*from_dir, to_dir, found_itself)) {
-    if (err == std::errc::file_exists) return Error{weftline::folder_exists_message(*to)};
+    if (err == std::errc::file_exists) return Error{weftline_presets::folder_exists_message(*to)};
     return os_error(*from_dir, err);
   }
   return Status::success();

@@ -10,15 +10,15 @@
 
 #include "test_files.hpp"
 #include "weftline/editor.hpp"
-#include "weftline/text_file.hpp"
 #include "weftline_bridge/link.hpp"
 #include "weftline_host_native/presets.hpp"
+#include "weftline_presets/text_file.hpp"
 
 namespace dir_store_load_test {
 namespace {
 
 namespace fs = std::filesystem;
-using weftline::Place;
+using weftline_presets::Place;
 
 const std::array<weftline_model::ParamSpec, 1> SPECS = {
     weftline_model::ParamSpec::continuous("Level", 0.0f, 1.0f, 0.5f).id(1),
@@ -66,7 +66,7 @@ struct LoadCase {
 
 TEST_F(DirStoreLoadTest, AnUnusablePresetSaysWhyAndAMissingOneHasGone) {
   const auto huge = [](const fs::path& root) {
-    put_sized(root / "Huge.preset", static_cast<off_t>(weftline::MAX_PRESET_BYTES) + 1);
+    put_sized(root / "Huge.preset", static_cast<off_t>(weftline_presets::MAX_PRESET_BYTES) + 1);
   };
   const std::vector<LoadCase> cases = {
       {"a preset text", std::nullopt, "Loaded",
@@ -93,7 +93,7 @@ TEST_F(DirStoreLoadTest, AnUnusablePresetSaysWhyAndAMissingOneHasGone) {
     if (c.make) c.make(root);
     state.session().name = "Before";
     state.session().place = Place::factory("Bass");
-    const weftline::Status loaded = state.load_entry(Place::user(c.folder), c.name);
+    const weftline_model::Status loaded = state.load_entry(Place::user(c.folder), c.name);
     if (c.failure.empty()) {
       ASSERT_TRUE(loaded) << loaded.error();
       EXPECT_EQ(state.session().name, c.name);
@@ -109,7 +109,7 @@ TEST_F(DirStoreLoadTest, AnUnusablePresetSaysWhyAndAMissingOneHasGone) {
 
 TEST_F(DirStoreLoadTest, SteppingOntoAnOversizedPresetSaysSo) {
   put_sized(root / "Huge.preset", off_t{1} << 30);
-  const weftline::Status stepped = state.step_preset(true);
+  const weftline_model::Status stepped = state.step_preset(true);
   ASSERT_FALSE(stepped);
   EXPECT_EQ(stepped.error(), "\u201cHuge\u201d is larger than 1 MB");
 }

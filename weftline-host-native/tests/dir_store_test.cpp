@@ -5,11 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-
-#include "weftline/library.hpp"
-#include "weftline/text_file.hpp"
-#include "weftline_host_native/presets.hpp"
 #include "test_files.hpp"
+#include "weftline_host_native/presets.hpp"
+#include "weftline_presets/library.hpp"
+#include "weftline_presets/text_file.hpp"
 
 namespace weftline_host_native {
 namespace {
@@ -211,12 +210,13 @@ TEST_F(DirStoreTest, LibraryRoundTripThroughDisk) {
   ASSERT_TRUE(s().write(top("Warm Pad"), "# weftline preset\nname = Warm Pad\n"));
   ASSERT_TRUE(store.write(in("Leads", "Sharp Jug"), "name = Sharp Jug\np1 = 1\n"));
   ASSERT_TRUE(store.add_folder("Empty Folder"));
-  const weftline::LibraryExport out = weftline::export_library(store, std::nullopt);
+  const weftline_presets::LibraryExport out = weftline_presets::export_library(store, std::nullopt);
   ASSERT_EQ(out.count, 2u);
   DirStore target(base / "other");
-  const auto lib = weftline::parse_library(out.text);
+  const auto lib = weftline_presets::parse_library(out.text);
   ASSERT_TRUE(lib.ok()) << lib.error();
-  const weftline::LibraryImport r = weftline::import_library(target, *lib, std::nullopt);
+  const weftline_presets::LibraryImport r =
+      weftline_presets::import_library(target, *lib, std::nullopt);
   EXPECT_EQ(r.imported, 2u);
   EXPECT_EQ(target.tree(), store.tree());
   EXPECT_EQ(target.read(in("Leads", "Sharp Jug")), "name = Sharp Jug\np1 = 1\n");
@@ -276,10 +276,10 @@ TEST_F(DirStoreTest, OversizedPresetIsRefusedUnreadWithTheReason) {
   ASSERT_FALSE(text);
   EXPECT_EQ(text.error(), "\u201cHuge\u201d is larger than 1 MB");
   // At the limit a preset still reads.
-  put(root / "Big.preset", std::string(weftline::MAX_PRESET_BYTES, '#'));
+  put(root / "Big.preset", std::string(weftline_presets::MAX_PRESET_BYTES, '#'));
   const auto big = store.read(top("Big"));
   ASSERT_TRUE(big);
-  EXPECT_EQ(big->size(), weftline::MAX_PRESET_BYTES);
+  EXPECT_EQ(big->size(), weftline_presets::MAX_PRESET_BYTES);
 }
 
 }  // namespace

@@ -14,18 +14,18 @@
 #include <fstream>
 #include <thread>
 
-#include "weftline/library.hpp"
-#include "weftline/memory_store.hpp"
 #include "test_files.hpp"
+#include "weftline_presets/library.hpp"
+#include "weftline_presets/memory_store.hpp"
 
 namespace weftline_host_native {
 namespace {
 
 namespace fs = std::filesystem;
-using weftline::Exported;
-using weftline::Failed;
-using weftline::Imported;
-using weftline::IoEvent;
+using weftline_presets::Exported;
+using weftline_presets::Failed;
+using weftline_presets::Imported;
+using weftline_presets::IoEvent;
 
 const std::string PAD = "# weftline preset\nformat = 1\nname = Pad\np1 = 0.25\n";
 
@@ -126,10 +126,11 @@ TEST_F(PresetIoTest, ExportedPresetsAndLibrariesReadBackThroughImport) {
                                       "--file-filter=Preset or library | *.preset *.presetbank",
                                       "--attach=77"}));
 
-  weftline::MemoryStore mine;
-  ASSERT_TRUE(mine.write(weftline::PresetPath::of("Keys", "Pad"), PAD));
-  ASSERT_TRUE(mine.write(weftline::PresetPath::of(std::nullopt, "Top"), PAD));
-  const weftline::LibraryExport library = weftline::export_library(mine, std::nullopt);
+  weftline_presets::MemoryStore mine;
+  ASSERT_TRUE(mine.write(weftline_presets::PresetPath::of("Keys", "Pad"), PAD));
+  ASSERT_TRUE(mine.write(weftline_presets::PresetPath::of(std::nullopt, "Top"), PAD));
+  const weftline_presets::LibraryExport library =
+      weftline_presets::export_library(mine, std::nullopt);
   answer("pick", (dir / "User presets.presetbank").string());
   io.export_file("User presets.presetbank", library.text);
   EXPECT_EQ(next_event(io), IoEvent{Exported{"User presets.presetbank"}});
@@ -138,10 +139,10 @@ TEST_F(PresetIoTest, ExportedPresetsAndLibrariesReadBackThroughImport) {
   io.import_file();
   const auto imported = next_event(io);
   ASSERT_TRUE(imported && std::holds_alternative<Imported>(*imported));
-  const auto parsed = weftline::parse_library(std::get<Imported>(*imported).text);
+  const auto parsed = weftline_presets::parse_library(std::get<Imported>(*imported).text);
   ASSERT_TRUE(parsed);
-  weftline::MemoryStore theirs;
-  weftline::import_library(theirs, *parsed, std::nullopt);
+  weftline_presets::MemoryStore theirs;
+  weftline_presets::import_library(theirs, *parsed, std::nullopt);
   EXPECT_EQ(theirs.tree(), mine.tree());
 }
 

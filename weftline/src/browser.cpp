@@ -6,14 +6,18 @@
 #include <cmath>
 
 #include "weftline/editor.hpp"
-#include "weftline/memory_store.hpp"
 #include "weftline/panel_drawing.hpp"
+#include "weftline_presets/memory_store.hpp"
 
 namespace weftline {
 
 using weftline_core::Rect;
 
 namespace {
+
+using weftline_presets::Folder;
+using weftline_presets::MemoryStore;
+using weftline_presets::SharedStore;
 
 constexpr float TOP_BAR = 26.0f;  // search field and close button
 constexpr float EDGE = 5.0f;      // the search field and close button stand this far inside

@@ -5,10 +5,10 @@
 #include "weftline/browser.hpp"
 #include "weftline/dialog.hpp"
 #include "weftline/editor.hpp"
-#include "weftline/library.hpp"
 #include "weftline/panel_drawing.hpp"
 #include "weftline/save_as_preset.hpp"
 #include "weftline_model/message.hpp"
+#include "weftline_presets/library.hpp"
 
 namespace weftline {
 
@@ -16,6 +16,11 @@ using weftline_core::Rect;
 using weftline_model::fill;
 
 namespace {
+
+using weftline_presets::export_library;
+using weftline_presets::LibraryExport;
+using weftline_presets::PRESET_EXTENSION;
+using weftline_presets::PresetIo;
 
 constexpr float EXPORT_W = 150.0f;
 constexpr float EXPORT_H = 42.0f;  // two rows

@@ -14,6 +14,9 @@ using weftline_core::Rect;
 
 namespace {
 
+using weftline_presets::Folder;
+using weftline_presets::Place;
+
 constexpr float DRAG_START = 4.0f;  // units the pointer moves before a press becomes a drag
 
 bool is_named(const RawEvent& event, std::initializer_list<Key::Named> names) {

@@ -15,6 +15,11 @@ using weftline_model::fill;
 
 namespace {
 
+using weftline_presets::Folder;
+using weftline_presets::Place;
+using weftline_presets::PresetPath;
+using weftline_presets::TOP_LEVEL_NAME;
+
 constexpr float MENU_W = 150.0f;
 constexpr float AREA_MARGIN = 2.0f;
 constexpr float LIST_PAD = 6.0f;  // a list's frame above and below its rows

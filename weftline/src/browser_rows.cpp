@@ -10,6 +10,9 @@ namespace weftline {
 namespace {
 
 using weftline_model::fill;
+using weftline_presets::Folder;
+using weftline_presets::Place;
+using weftline_presets::TOP_LEVEL_NAME;
 
 constexpr std::string_view INDENT = "   ";
 constexpr std::string_view FACTORY_HEADER = "FACTORY";

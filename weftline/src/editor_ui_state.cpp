@@ -7,6 +7,8 @@
 namespace weftline {
 namespace {
 
+using weftline_presets::Place;
+
 constexpr std::string_view PAGE_PREFIX = "page.";
 constexpr std::string_view FACTORY_PREFIX = "factory:";
 constexpr std::string_view USER_PREFIX = "user:";

@@ -3,14 +3,22 @@
 #include <filesystem>
 
 #include "weftline/editor.hpp"
-#include "weftline/library.hpp"
 #include "weftline_model/message.hpp"
+#include "weftline_presets/library.hpp"
 
 namespace weftline {
 namespace {
 
 using weftline_model::fill;
 using weftline_model::Preset;
+using weftline_presets::import_failed;
+using weftline_presets::import_library;
+using weftline_presets::is_import_file;
+using weftline_presets::is_library;
+using weftline_presets::Library;
+using weftline_presets::LibraryImport;
+using weftline_presets::parse_library;
+using weftline_presets::read_import_file;
 
 }  // namespace
 

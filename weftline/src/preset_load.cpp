@@ -3,14 +3,18 @@
 #include <vector>
 
 #include "weftline/editor.hpp"
-#include "weftline/preset_names.hpp"
 #include "weftline_model/message.hpp"
+#include "weftline_presets/naming.hpp"
 
 namespace weftline {
 namespace {
 
 using weftline_model::fill;
 using weftline_model::Preset;
+using weftline_presets::Folder;
+using weftline_presets::gone_message;
+using weftline_presets::Place;
+using weftline_presets::PresetPath;
 
 constexpr std::string_view INIT_NAME = "Init";
 

@@ -8,6 +8,10 @@ namespace {
 using weftline_model::fill;
 using weftline_model::ParamKind;
 using weftline_model::Preset;
+using weftline_presets::finalise;
+using weftline_presets::RandomPatch;
+using weftline_presets::Rng;
+using weftline_presets::Seed;
 
 // Without a product generator every parameter takes one draw over its whole range.
 std::vector<float> uniform_values(Rng& state, std::span<const weftline_model::ParamSpec> specs) {

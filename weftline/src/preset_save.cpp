@@ -1,8 +1,12 @@
 // Preset operations of the editor state that write to the user store: Save As and Save.
 #include "weftline/editor.hpp"
-#include "weftline/preset_names.hpp"
+#include "weftline_presets/naming.hpp"
 
 namespace weftline {
+
+using weftline_presets::Place;
+using weftline_presets::PresetPath;
+using weftline_presets::valid_path;
 
 Status EditorState::write_user_preset(std::string_view name,
                                       std::optional<std::string_view> folder) {

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "weftline/dialog.hpp"
-#include "weftline/preset_names.hpp"
 #include "weftline_model/message.hpp"
 #include "weftline_model/unicode.hpp"
+#include "weftline_presets/naming.hpp"
 
 namespace weftline {
 namespace {
@@ -14,6 +14,12 @@ namespace {
 using weftline_core::Rect;
 using weftline_model::error;
 using weftline_model::fill;
+using weftline_presets::Folder;
+using weftline_presets::Place;
+using weftline_presets::PresetPath;
+using weftline_presets::PresetSetup;
+using weftline_presets::sort_names;
+using weftline_presets::valid_name;
 
 Rect centred(const Rect& anchor, float w, float h) {
   return {std::round(anchor.x + (anchor.w - w) / 2.0f),

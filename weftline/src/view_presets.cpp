@@ -13,6 +13,12 @@
 namespace weftline {
 namespace {
 
+using weftline_presets::Exported;
+using weftline_presets::Failed;
+using weftline_presets::Imported;
+using weftline_presets::IoEvent;
+using weftline_presets::PresetIo;
+
 // How long the program field shows a preset message before the name comes back.
 constexpr double FLASH_MS = 1500.0;
 // The Save As dialog is centred in an area this large, or the window less a margin.

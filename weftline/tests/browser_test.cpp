@@ -5,7 +5,7 @@
 #include "panel_pictures.hpp"
 #include "preset_fixture.hpp"
 #include "weftline/dialog.hpp"
-#include "weftline/library.hpp"
+#include "weftline_presets/library.hpp"
 
 namespace weftline {
 namespace {
@@ -13,6 +13,11 @@ namespace {
 using preset_fixture::FACTORY;
 using weftline_core::RawEvent;
 using weftline_core::Rect;
+using weftline_presets::IoEvent;
+using weftline_presets::is_library;
+using weftline_presets::Place;
+using weftline_presets::PresetIo;
+using weftline_presets::PresetPath;
 using Kind = Reply::Kind;
 
 float cx(const Rect& r) { return r.x + r.w / 2; }

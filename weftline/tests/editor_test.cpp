@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "editor_fixture.hpp"
-#include "weftline/memory_store.hpp"
+#include "weftline_presets/memory_store.hpp"
 
 namespace {
 

@@ -3,14 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "editor_fixture.hpp"
-#include "weftline/memory_store.hpp"
+#include "weftline_presets/memory_store.hpp"
 
 namespace {
 
+using weftline_presets::MemoryStore;
 using namespace editor_fixture;
 using weftline::EditorState;
-using weftline::Place;
 using weftline::UiPairs;
+using weftline_presets::Place;
 
 const std::array<weftline_model::FactoryPreset, 2> FACTORY = {
     weftline_model::FactoryPreset{"Bass", "Eerie Muffin", ""},
@@ -20,7 +21,7 @@ const std::array<weftline_model::FactoryPreset, 2> FACTORY = {
 class UiStateTest : public ::testing::Test {
  protected:
   UiStateTest() : linked(link()), state(LAYOUT, SPECS, bindings(), std::move(linked.ui)) {
-    state.set_presets(std::make_unique<weftline::MemoryStore>(), FACTORY);
+    state.set_presets(std::make_unique<MemoryStore>(), FACTORY);
   }
   Linked linked;
   EditorState state;
@@ -46,7 +47,7 @@ TEST_F(UiStateTest, RoundTripsPagesAndPreset) {
 
   Linked other_link = link();
   EditorState other(LAYOUT, SPECS, bindings(), std::move(other_link.ui));
-  other.set_presets(std::make_unique<weftline::MemoryStore>(), FACTORY);
+  other.set_presets(std::make_unique<MemoryStore>(), FACTORY);
   other.restore_ui_state(saved);
   EXPECT_EQ(other.ui_state(), saved);
 }
@@ -102,7 +103,7 @@ TEST(UiState, FactoryPlaceNeedsAStore) {
   EditorState state(LAYOUT, SPECS, bindings(), std::move(linked.ui));
   state.restore_ui_state(UiPairs{{"preset.place", "factory:Bass"}});
   EXPECT_EQ(state.session().place, std::nullopt);
-  state.set_presets(std::make_unique<weftline::MemoryStore>(), {});
+  state.set_presets(std::make_unique<MemoryStore>(), {});
   state.restore_ui_state(UiPairs{{"preset.place", "factory:Bass"}});
   EXPECT_EQ(state.session().place, std::nullopt);
 }

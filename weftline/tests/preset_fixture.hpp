@@ -6,8 +6,8 @@
 #include <set>
 
 #include "editor_fixture.hpp"
-#include "weftline/memory_store.hpp"
-#include "weftline/preset_io.hpp"
+#include "weftline_presets/io.hpp"
+#include "weftline_presets/memory_store.hpp"
 
 namespace preset_fixture {
 
@@ -26,43 +26,45 @@ inline std::string preset_text(std::string_view name, float level) {
 }
 
 // A file service whose outcomes the test queues; idle while nothing is queued.
-class ScriptedIo final : public weftline::PresetIo {
+class ScriptedIo final : public weftline_presets::PresetIo {
  public:
   void export_file(std::string_view, std::string_view) override {}
   void import_file() override {}
-  std::optional<weftline::IoEvent> take_event() override {
+  std::optional<weftline_presets::IoEvent> take_event() override {
     if (events.empty()) return std::nullopt;
-    weftline::IoEvent e = std::move(events.front());
+    weftline_presets::IoEvent e = std::move(events.front());
     events.pop_front();
     return e;
   }
   bool idle() const override { return events.empty(); }
-  std::deque<weftline::IoEvent> events;
+  std::deque<weftline_presets::IoEvent> events;
 };
 
 // A store whose listing can name presets it cannot read, as when a file vanishes after listing.
-class LeakyStore final : public weftline::PresetStore {
+class LeakyStore final : public weftline_presets::PresetStore {
  public:
   explicit LeakyStore(std::set<std::string> unreadable) : unreadable_(std::move(unreadable)) {}
-  std::vector<weftline::Folder> tree() const override { return inner_.tree(); }
-  std::optional<std::string> read(const weftline::PresetPath& path) const override {
+  std::vector<weftline_presets::Folder> tree() const override { return inner_.tree(); }
+  std::optional<std::string> read(const weftline_presets::PresetPath& path) const override {
     if (unreadable_.contains(path.name)) return std::nullopt;
     return inner_.read(path);
   }
-  weftline::Status write(const weftline::PresetPath& path, std::string_view text) override {
+  weftline_model::Status write(const weftline_presets::PresetPath& path, std::string_view text) override {
     return inner_.write(path, text);
   }
-  weftline::Status remove(const weftline::PresetPath& path) override { return inner_.remove(path); }
-  weftline::Status add_folder(std::string_view name) override { return inner_.add_folder(name); }
-  weftline::Status rename_folder(std::string_view a, std::string_view b) override {
+  weftline_model::Status remove(const weftline_presets::PresetPath& path) override {
+    return inner_.remove(path);
+  }
+  weftline_model::Status add_folder(std::string_view name) override { return inner_.add_folder(name); }
+  weftline_model::Status rename_folder(std::string_view a, std::string_view b) override {
     return inner_.rename_folder(a, b);
   }
-  weftline::Status remove_folder(std::string_view name) override {
+  weftline_model::Status remove_folder(std::string_view name) override {
     return inner_.remove_folder(name);
   }
 
  private:
-  weftline::MemoryStore inner_;
+  weftline_presets::MemoryStore inner_;
   std::set<std::string> unreadable_;
 };
 
@@ -75,10 +77,10 @@ class PresetTest : public ::testing::Test {
     drain(linked.engine);
   }
 
-  weftline::SharedStore& store() { return state.session().presets->store; }
+  weftline_presets::SharedStore& store() { return state.session().presets->store; }
   void put(std::optional<std::string> folder, std::string name, float level) {
-    ASSERT_TRUE(
-        store().write(weftline::PresetPath::of(std::move(folder), name), preset_text(name, level)));
+    ASSERT_TRUE(store().write(weftline_presets::PresetPath::of(std::move(folder), name),
+                              preset_text(name, level)));
   }
   // A user turn of the Level knob.
   void turn(float level) {

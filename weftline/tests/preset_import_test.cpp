@@ -7,13 +7,15 @@
 #include <fstream>
 
 #include "preset_fixture.hpp"
-#include "weftline/library.hpp"
+#include "weftline_presets/library.hpp"
 
 namespace {
 
+using weftline_presets::is_import_file;
+using weftline_presets::LIBRARY_HEADER;
 using namespace preset_fixture;
-using weftline::Place;
-using weftline::PresetPath;
+using weftline_presets::Place;
+using weftline_presets::PresetPath;
 namespace fs = std::filesystem;
 
 const std::string VERSION_020 =
@@ -21,7 +23,7 @@ const std::string VERSION_020 =
     "0.9\n";
 
 std::string library_text() {
-  return std::string(weftline::LIBRARY_HEADER) +
+  return std::string(LIBRARY_HEADER) +
          "\nlibrary = 1\n\n[Keys/Bright]\n# weftline preset\nformat = 1\nname = Bright\np1 = 0.8\n"
          "\n[Dark]\n# weftline preset\nformat = 1\nname = Dark\np1 = 0.1\n";
 }
@@ -72,7 +74,7 @@ TEST_F(ImportTest, RefusedTextsFlashWhyAndChangeNothing) {
       {"garbage", "Couldn't import: line 1: expected `key = value`, found \"garbage\""},
       {VERSION_020,
        "Couldn't import: it was made by Poly-Zorbel 0.2.0; this is 0.1.7, which reads 0.1.x"},
-      {std::string(weftline::LIBRARY_HEADER) + "\nlibrary = 7\n",
+      {std::string(LIBRARY_HEADER) + "\nlibrary = 7\n",
        "Couldn't import: line 2: preset library version \"7\" is not supported (this build reads "
        "version 1)"},
   };
@@ -146,11 +148,11 @@ TEST_F(ImportTest, UnreadableDroppedFilesFlashTheReason) {
 
 TEST(ImportFileNames, AcceptPresetAndLibraryExtensionsInAnyCase) {
   for (const char* name : {"Pad.preset", "BANK.PRESETBANK", ".preset", "a.Preset", ".presetbank"}) {
-    EXPECT_TRUE(weftline::is_import_file(name)) << name;
+    EXPECT_TRUE(is_import_file(name)) << name;
   }
   for (const char* name :
        {"preset", "Pad.presets", "Pad.txt", "presetbank", "Pad.preset.txt", ""}) {
-    EXPECT_FALSE(weftline::is_import_file(name)) << name;
+    EXPECT_FALSE(is_import_file(name)) << name;
   }
 }
 

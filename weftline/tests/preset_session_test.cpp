@@ -7,11 +7,14 @@
 
 namespace {
 
+using weftline_presets::RandomPatch;
+using weftline_presets::Rng;
+using weftline_presets::Seed;
 using namespace preset_fixture;
-using weftline::Place;
-using weftline::PresetPath;
 using weftline_bridge::ParamValue;
 using weftline_model::Preset;
+using weftline_presets::Place;
+using weftline_presets::PresetPath;
 
 const std::vector<float> DEFAULTS = {0.5f, 0.0f, 0.0f, 1.0f};
 
@@ -178,12 +181,12 @@ TEST_F(UnreadableStepTest, FailuresNameThePresetAndChangeNothing) {
   state.session().place = Place::factory("Pad");
   state.session().name = "Wide";
 
-  const weftline::Status gone = state.step_preset(true);
+  const weftline_model::Status gone = state.step_preset(true);
   ASSERT_FALSE(gone);
   EXPECT_EQ(gone.error(), "\u201cGone\u201d has gone");
   state.session().name = "Gone";
   state.session().place = Place::user();
-  const weftline::Status junk = state.step_preset(true);
+  const weftline_model::Status junk = state.step_preset(true);
   ASSERT_FALSE(junk);
   EXPECT_EQ(junk.error(),
             "\u201cJunk\u201d: line 1: expected `key = value`, found \"not a preset\"");
@@ -194,7 +197,7 @@ TEST_F(UnreadableStepTest, FailuresNameThePresetAndChangeNothing) {
 TEST(PresetSteps, WithoutPresetsSayThereAreNone) {
   Linked linked = link();
   weftline::EditorState state(LAYOUT, SPECS, bindings(), std::move(linked.ui));
-  const weftline::Status none = state.step_preset(true);
+  const weftline_model::Status none = state.step_preset(true);
   ASSERT_FALSE(none);
   EXPECT_EQ(none.error(), "No presets yet");
   EXPECT_EQ(state.write_user_preset("Pad", std::nullopt).error(), "no presets");
@@ -202,8 +205,8 @@ TEST(PresetSteps, WithoutPresetsSayThereAreNone) {
 
 // ---- Random ----
 
-weftline::RandomPatch fake_patch(weftline::Rng& state, std::span<const float> current) {
-  weftline::RandomPatch patch;
+RandomPatch fake_patch(Rng& state, std::span<const float> current) {
+  RandomPatch patch;
   patch.values = {state.uniform(), 1.0f, 2.0f, current[3]};
   patch.name = "Fake Patch";
   patch.category = "Bass";
@@ -214,7 +217,7 @@ weftline::RandomPatch fake_patch(weftline::Rng& state, std::span<const float> cu
 TEST_F(PresetTest, RandomWithAGeneratorTakesItsPatchAndCategory) {
   state.session().random = fake_patch;
   ASSERT_TRUE(state.step_preset(true));
-  state.randomise_preset_seeded(weftline::Seed::parse("WBZ9G").value());
+  state.randomise_preset_seeded(Seed::parse("WBZ9G").value());
   EXPECT_EQ(state.session().name, "Fake Patch");
   EXPECT_EQ(state.session().comment, "Random Bass, seed WBZ9G");
   EXPECT_EQ(state.session().place, std::nullopt);
@@ -228,9 +231,9 @@ TEST_F(PresetTest, RandomWithAGeneratorTakesItsPatchAndCategory) {
 TEST_F(PresetTest, RandomWithoutAGeneratorDrawsEveryParameterInRange) {
   std::set<std::vector<float>> seen;
   for (uint32_t seed = 0; seed < 40; ++seed) {
-    state.randomise_preset_seeded(weftline::Seed{seed});
+    state.randomise_preset_seeded(Seed{seed});
     EXPECT_EQ(state.session().name, "Random");
-    EXPECT_EQ(state.session().comment, "Random, seed " + weftline::Seed{seed}.text());
+    EXPECT_EQ(state.session().comment, "Random, seed " + Seed{seed}.text());
     EXPECT_EQ(state.session().random_category, std::nullopt);
     const std::vector<float> v = values();
     EXPECT_TRUE(v[0] >= 0.0f && v[0] <= 1.0f);
@@ -241,12 +244,12 @@ TEST_F(PresetTest, RandomWithoutAGeneratorDrawsEveryParameterInRange) {
   }
   EXPECT_GT(seen.size(), 35u);
   const std::vector<float> again = values();
-  state.randomise_preset_seeded(weftline::Seed{39});
+  state.randomise_preset_seeded(Seed{39});
   EXPECT_EQ(values(), again) << "a seed always gives the same patch";
 }
 
 // The seed's lowest bit as its flavour: two flavours, equally likely.
-uint32_t odd_or_even(weftline::Seed seed) { return seed.value & 1u; }
+uint32_t odd_or_even(Seed seed) { return seed.value & 1u; }
 
 TEST_F(PresetTest, RandomRepeatsAFlavourLessOftenThanChance) {
   state.session().random = fake_patch;
@@ -261,7 +264,7 @@ TEST_F(PresetTest, RandomRepeatsAFlavourLessOftenThanChance) {
     const uint32_t flavour = state.session().last_flavour.value();
     const std::string seed_text =
         state.session().comment->substr(state.session().comment->size() - 5);
-    EXPECT_EQ(flavour, odd_or_even(weftline::Seed::parse(seed_text).value()));
+    EXPECT_EQ(flavour, odd_or_even(Seed::parse(seed_text).value()));
     if (previous == flavour) ++repeats;
     previous = flavour;
     comments.insert(*state.session().comment);
@@ -320,7 +323,7 @@ TEST_F(PresetTest, NamesTheStoreRefusesLeaveEverythingAsItWas) {
       {"Fine", "uncategorised", "\"uncategorised\" is the root's name; choose another"},
   };
   for (const auto& c : cases) {
-    const weftline::Status status = state.write_user_preset(c.name, c.folder);
+    const weftline_model::Status status = state.write_user_preset(c.name, c.folder);
     ASSERT_FALSE(status) << c.name;
     EXPECT_EQ(status.error(), c.message);
   }
@@ -333,7 +336,7 @@ TEST_F(PresetTest, SaveInPlaceOnlyOverAUserPreset) {
   EXPECT_EQ(state.save_preset_in_place(), std::nullopt) << "after Init";
   ASSERT_TRUE(state.step_preset(true));
   EXPECT_EQ(state.save_preset_in_place(), std::nullopt) << "a factory preset";
-  state.randomise_preset_seeded(weftline::Seed{7});
+  state.randomise_preset_seeded(Seed{7});
   EXPECT_EQ(state.save_preset_in_place(), std::nullopt) << "a random patch";
 
   put("Keys", "Mine", 0.6f);

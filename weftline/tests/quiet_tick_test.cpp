@@ -19,6 +19,7 @@ namespace {
 
 using weftline_core::PixelRect;
 using weftline_core::RawEvent;
+using weftline_presets::Failed;
 
 constexpr double TICK_MS = 16.0;
 const weftline_core::Raster NO_PICTURE{};
@@ -77,7 +78,7 @@ TEST(QuietTickTest, AQuietViewPaintsWhatAViewPollingEverythingPaints) {
   // comes last.
   const std::vector<Step> script = {
       {20, [](Rig& r) { r.engine->publish_host(0, 0.25f); }},  // Level, automated
-      {40, [](Rig& r) { r.io->events.push_back(weftline::Failed{"Couldn't import: no"}); }},
+      {40, [](Rig& r) { r.io->events.push_back(Failed{"Couldn't import: no"}); }},
       {150,  // the flash has gone; the pointer comes to rest on the knob
        [&](Rig& r) {
          r.view->handle(*r.cell->write(), RawEvent::move(150 * TICK_MS, knob_x, knob_y));

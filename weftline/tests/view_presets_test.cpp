@@ -13,13 +13,19 @@
 
 namespace {
 
-using weftline::Place;
 using weftline_core::Control;
 using weftline_core::ControlId;
 using weftline_core::ControlKind;
 using weftline_core::RawEvent;
 using weftline_model::PresetCommand;
 using weftline_model::PresetCommandKind;
+using weftline_presets::Exported;
+using weftline_presets::Failed;
+using weftline_presets::Imported;
+using weftline_presets::IoEvent;
+using weftline_presets::MemoryStore;
+using weftline_presets::Place;
+using weftline_presets::Seed;
 using Tag = weftline_core::ControlKind::Tag;
 namespace fs = std::filesystem;
 
@@ -57,7 +63,7 @@ class ViewPresetsTest : public ::testing::Test {
     cell.emplace(
         weftline::EditorState(LAYOUT, editor_fixture::SPECS, bindings(), std::move(linked.ui)));
     auto state = cell->write();
-    state->set_presets(std::make_unique<weftline::MemoryStore>(), preset_fixture::FACTORY);
+    state->set_presets(std::make_unique<MemoryStore>(), preset_fixture::FACTORY);
     state->set_preset_io(io);
     view = std::make_unique<weftline::EditorView>(
         *cell, *state,
@@ -110,7 +116,7 @@ TEST_F(ViewPresetsTest, SaveOverAUserPresetFlashesForOneAndAHalfSeconds) {
 }
 
 TEST_F(ViewPresetsTest, SaveWithoutAUserPlaceAsksForANameAndSavesIt) {
-  state().randomise_preset_seeded(weftline::Seed{3});
+  state().randomise_preset_seeded(Seed{3});
   state().session().random_category = "Bass";
   click(SAVE, 10);
   ASSERT_EQ(view->panel_count(), 1u);
@@ -127,13 +133,12 @@ TEST_F(ViewPresetsTest, SaveWithoutAUserPlaceAsksForANameAndSavesIt) {
 
 TEST_F(ViewPresetsTest, FileDialogOutcomesReachTheProgramField) {
   const struct {
-    weftline::IoEvent event;
+    IoEvent event;
     std::string flash;
   } cases[] = {
-      {weftline::Exported{"Pad.preset"}, "Exported \u201cPad.preset\u201d"},
-      {weftline::Failed{"Couldn't export: Permission denied"},
-       "Couldn't export: Permission denied"},
-      {weftline::Imported{preset_fixture::preset_text("Lent", 0.4f)}, "Imported \u201cLent\u201d"},
+      {Exported{"Pad.preset"}, "Exported \u201cPad.preset\u201d"},
+      {Failed{"Couldn't export: Permission denied"}, "Couldn't export: Permission denied"},
+      {Imported{preset_fixture::preset_text("Lent", 0.4f)}, "Imported \u201cLent\u201d"},
   };
   double now = 0;
   for (const auto& c : cases) {

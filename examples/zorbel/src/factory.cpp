@@ -3,7 +3,7 @@
 
 #include <cassert>
 
-#include "weftline/random.hpp"
+#include "weftline_presets/random.hpp"
 #include "zorbel/flavours.hpp"
 #include "zorbel/params.hpp"
 
@@ -63,7 +63,8 @@ const std::array<FactoryValue, 8> FACTORY_VALUES = {{
     {"Wiry Kipper", row::REVERB_DECAY, 0.47231302f},
 }};
 
-weftline_model::Preset patch_preset(const weftline::RandomPatch& patch, weftline::Seed seed) {
+weftline_model::Preset patch_preset(const weftline_presets::RandomPatch& patch,
+                                    weftline_presets::Seed seed) {
   weftline_model::Preset preset;
   preset.name = patch.name;
   preset.category = patch.category;
@@ -75,12 +76,12 @@ weftline_model::Preset patch_preset(const weftline::RandomPatch& patch, weftline
 }
 
 std::string factory_text(const FactorySeed& entry) {
-  const auto seed = weftline::Seed::parse(entry.seed);
+  const auto seed = weftline_presets::Seed::parse(entry.seed);
   assert(seed.has_value());
-  weftline::Rng state(seed->rng());
+  weftline_presets::Rng state(seed->rng());
 
   // Generated over the defaults, so the patch keeps the default output level until set below.
-  weftline::RandomPatch patch = random_sound(state, param_defaults());
+  weftline_presets::RandomPatch patch = random_sound(state, param_defaults());
   patch.values[row::GAIN] = entry.gain;
   for (const FactoryValue& v : FACTORY_VALUES) {
     if (v.name == entry.name) patch.values[v.row] = v.value;

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <string>
 
-#include "weftline/names.hpp"
+#include "zorbel/names.hpp"
 #include "zorbel/params.hpp"
 #include "zorbel/patch_steps.hpp"
 
@@ -387,12 +387,12 @@ constexpr std::array<Recipe, FLAVOUR_COUNT> RECIPES = {bass, keys, poly,  brass,
 
 }  // namespace
 
-uint32_t flavour_of(weftline::Seed seed) {
-  weftline::Rng state(seed.rng());
+uint32_t flavour_of(weftline_presets::Seed seed) {
+  weftline_presets::Rng state(seed.rng());
   return static_cast<uint32_t>(state.step() % FLAVOUR_COUNT);
 }
 
-std::vector<float> flavour_values(uint32_t flavour, weftline::Rng& state,
+std::vector<float> flavour_values(uint32_t flavour, weftline_presets::Rng& state,
                                   std::span<const float> defaults, std::span<const float> current) {
   assert(flavour < FLAVOUR_COUNT);
   PatchSteps steps(state, defaults);
@@ -400,12 +400,13 @@ std::vector<float> flavour_values(uint32_t flavour, weftline::Rng& state,
   return steps.take_values();
 }
 
-weftline::RandomPatch random_patch(weftline::Rng& state, std::span<const float> defaults,
-                                   std::span<const float> current) {
+weftline_presets::RandomPatch random_patch(weftline_presets::Rng& state,
+                                           std::span<const float> defaults,
+                                           std::span<const float> current) {
   const auto flavour = static_cast<uint32_t>(state.step() % FLAVOUR_COUNT);
-  weftline::RandomPatch patch;
+  weftline_presets::RandomPatch patch;
   patch.values = flavour_values(flavour, state, defaults, current);
-  patch.name = weftline::names::name(state);
+  patch.name = names::name(state);
   patch.category = FLAVOURS[flavour];
   patch.label = "Random " + patch.category;
   return patch;
@@ -420,7 +421,8 @@ std::span<const float> param_defaults() {
   return defaults;
 }
 
-weftline::RandomPatch random_sound(weftline::Rng& state, std::span<const float> current) {
+weftline_presets::RandomPatch random_sound(weftline_presets::Rng& state,
+                                           std::span<const float> current) {
   return random_patch(state, param_defaults(), current);
 }
 

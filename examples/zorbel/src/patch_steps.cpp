@@ -43,7 +43,7 @@ constexpr float MAX_CHORUS_HISS = 0.09f;
 
 std::span<const double> interval_candidates() { return CANDIDATES; }
 
-PatchSteps::PatchSteps(weftline::Rng& rng, std::span<const float> defaults)
+PatchSteps::PatchSteps(weftline_presets::Rng& rng, std::span<const float> defaults)
     : rng_(rng), values_(defaults.begin(), defaults.end()) {
   assert(values_.size() > mod_slot_row(MOD_SLOT_COUNT - 1, ModField::Depth));
 }
@@ -127,8 +127,8 @@ void PatchSteps::voicing(bool mono, std::span<const float> poly_weights, float l
   if (mono) {
     const uint64_t a = rng_.step();
     const uint64_t b = rng_.step();
-    if (weftline::Rng::uniform_of(a) < 0.9f) {
-      voices = level > weftline::Rng::uniform_of(b) ? 16 : 8;
+    if (weftline_presets::Rng::uniform_of(a) < 0.9f) {
+      voices = level > weftline_presets::Rng::uniform_of(b) ? 16 : 8;
     } else {
       voices = static_cast<uint32_t>(b % 7) + 1;
     }

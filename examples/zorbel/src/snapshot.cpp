@@ -2,7 +2,6 @@
 #include "zorbel/snapshot.hpp"
 
 #include "weftline/browser.hpp"
-#include "weftline/memory_store.hpp"
 #include "weftline/preset_field.hpp"
 #include "weftline/view.hpp"
 #include "weftline_bridge/link.hpp"
@@ -10,6 +9,7 @@
 #include "weftline_core/telemetry.hpp"
 #include "weftline_core/utf8.hpp"
 #include "weftline_core/widget_factory.hpp"
+#include "weftline_presets/memory_store.hpp"
 #include "zorbel/faceplate.hpp"
 #include "zorbel/factory.hpp"
 #include "zorbel/matrix_panel.hpp"
@@ -99,7 +99,7 @@ weftline_core::Pixmap render_snapshot(const Snapshot& snapshot) {
   }
   if (snapshot.open == SnapshotPanel::Browser) {
     // A fresh instance without a data directory: the factory presets and an empty user store.
-    editor->set_presets(std::make_unique<weftline::MemoryStore>(), FACTORY_PRESETS);
+    editor->set_presets(std::make_unique<weftline_presets::MemoryStore>(), FACTORY_PRESETS);
     view.open_panel(*editor, weftline::PresetBrowser::open(*editor));
     // One key per UTF-8 sequence.
     for (std::size_t i = 0; i < snapshot.search.size();) {

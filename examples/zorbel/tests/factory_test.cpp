@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-#include "weftline/random.hpp"
+#include "weftline_presets/random.hpp"
 #include "zorbel/flavours.hpp"
 #include "zorbel/params.hpp"
 
@@ -20,7 +20,7 @@ using weftline_model::Preset;
 
 // The generator's values for an entry, before the factory's own Gain and published values.
 std::vector<float> generated_values(const FactorySeed& entry) {
-  weftline::Rng state(weftline::Seed::parse(entry.seed)->rng());
+  weftline_presets::Rng state(weftline_presets::Seed::parse(entry.seed)->rng());
   return random_sound(state, param_defaults()).values;
 }
 
@@ -159,7 +159,7 @@ TEST(FactoryList, TenPerCategoryInOrderWithDistinctAdjectives) {
     }
     names.insert(e.name);
     adjectives.insert(e.name.substr(0, e.name.find(' ')));
-    EXPECT_TRUE(weftline::Seed::parse(e.seed).has_value()) << e.seed;
+    EXPECT_TRUE(weftline_presets::Seed::parse(e.seed).has_value()) << e.seed;
     EXPECT_GT(e.gain, 0.0f);
     EXPECT_LE(e.gain, PARAMS[row::GAIN].max);
   }

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <string>
 
-#include "weftline/random.hpp"
+#include "weftline_presets/random.hpp"
 #include "zorbel/factory.hpp"
 #include "zorbel/params.hpp"
 #include "zorbel/patch_steps.hpp"
@@ -15,11 +15,11 @@
 namespace zorbel {
 namespace {
 
-using weftline::Rng;
-using weftline::Seed;
+using weftline_presets::Rng;
+using weftline_presets::Seed;
 
-weftline::RandomPatch patch_for(std::string_view seed_text,
-                                std::span<const float> current = param_defaults()) {
+weftline_presets::RandomPatch patch_for(std::string_view seed_text,
+                                        std::span<const float> current = param_defaults()) {
   Rng state(Seed::parse(seed_text)->rng());
   return random_sound(state, current);
 }
@@ -43,7 +43,7 @@ TEST(FactorySeeds, GiveTheirCategoryAndName) {
   for (const FactorySeed& e : FACTORY_SEEDS) {
     const Seed seed = *Seed::parse(e.seed);
     EXPECT_EQ(FLAVOURS[flavour_of(seed)], e.category) << e.seed;
-    const weftline::RandomPatch patch = patch_for(e.seed);
+    const weftline_presets::RandomPatch patch = patch_for(e.seed);
     EXPECT_EQ(patch.category, e.category) << e.seed;
     EXPECT_EQ(patch.label, "Random " + std::string(e.category));
     if (renamed(e.name)) {

@@ -3,18 +3,18 @@
 #include <gtest/gtest.h>
 
 #include "faceplate_fixture.hpp"
-#include "weftline/memory_store.hpp"
+#include "weftline_presets/memory_store.hpp"
 #include "zorbel/factory.hpp"
 
 namespace {
 
 using faceplate_fixture::FaceplateTest;
-using weftline::Place;
+using weftline_presets::Place;
 
 class ZorbelPresets : public FaceplateTest {
  protected:
   ZorbelPresets() {
-    state.set_presets(std::make_unique<weftline::MemoryStore>(), zorbel::FACTORY_PRESETS);
+    state.set_presets(std::make_unique<weftline_presets::MemoryStore>(), zorbel::FACTORY_PRESETS);
   }
 };
 
@@ -30,7 +30,7 @@ TEST_F(ZorbelPresets, StepsFromInitToTheFirstAndLastFactoryPresets) {
 }
 
 TEST_F(ZorbelPresets, RandomFromAFactorySeedGivesThatFactoryPatchWithTheUsersGain) {
-  state.randomise_preset_seeded(weftline::Seed::parse("WBZ9G").value());
+  state.randomise_preset_seeded(weftline_presets::Seed::parse("WBZ9G").value());
   EXPECT_EQ(state.session().name, "Eerie Muffin");
   EXPECT_EQ(state.session().comment, "Random Bass, seed WBZ9G");
   EXPECT_EQ(state.session().random_category, "Bass");

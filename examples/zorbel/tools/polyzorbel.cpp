@@ -13,21 +13,21 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
-#include "weftline/random.hpp"
-#include "weftline_host/plugin.hpp"
-#include "weftline_model/preset.hpp"
-#include "zorbel/factory.hpp"
-#include "zorbel/flavours.hpp"
-#include "zorbel/params.hpp"
 #include "edit_command.hpp"
 #include "index_command.hpp"
 #include "snapshot_command.hpp"
 #include "tool_support.hpp"
+#include "weftline_host/plugin.hpp"
+#include "weftline_model/preset.hpp"
+#include "weftline_presets/random.hpp"
+#include "zorbel/factory.hpp"
+#include "zorbel/flavours.hpp"
+#include "zorbel/params.hpp"
 
 namespace fs = std::filesystem;
 using weftline_host::AudioOut;
@@ -299,9 +299,9 @@ uint32_t flavour_named(const std::string& name) {
 int cmd_random(const std::optional<std::string>& category, const std::optional<std::string>& seed_text) {
   std::optional<uint32_t> flavour;
   if (category) flavour = flavour_named(*category);
-  weftline::Seed seed;
+  weftline_presets::Seed seed;
   if (seed_text) {
-    const auto parsed = weftline::Seed::parse(*seed_text);
+    const auto parsed = weftline_presets::Seed::parse(*seed_text);
     if (!parsed) fail("\"" + *seed_text + "\" is not a seed (five characters of 0-9 and A-Z without I, L, O, U)");
     seed = *parsed;
     if (flavour && zorbel::flavour_of(seed) != *flavour) {
@@ -311,11 +311,11 @@ int cmd_random(const std::optional<std::string>& category, const std::optional<s
   } else {
     std::random_device device;
     do {
-      seed.value = device() & weftline::Seed::MASK;
+      seed.value = device() & weftline_presets::Seed::MASK;
     } while (flavour && zorbel::flavour_of(seed) != *flavour);
   }
-  weftline::Rng state(seed.rng());
-  const weftline::RandomPatch patch = zorbel::random_sound(state, zorbel::param_defaults());
+  weftline_presets::Rng state(seed.rng());
+  const weftline_presets::RandomPatch patch = zorbel::random_sound(state, zorbel::param_defaults());
   std::fputs(zorbel::patch_preset(patch, seed).to_text(zorbel::PARAMS).c_str(), stdout);
   return 0;
 }

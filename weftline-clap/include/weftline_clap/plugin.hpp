@@ -8,12 +8,12 @@
 #include <string_view>
 
 #include "weftline/editor.hpp"
-#include "weftline/presets.hpp"
 #include "weftline_bridge/engine.hpp"
 #include "weftline_bridge/engine_link.hpp"
 #include "weftline_core/layout.hpp"
 #include "weftline_model/param.hpp"
 #include "weftline_model/preset.hpp"
+#include "weftline_presets/store.hpp"
 
 namespace weftline_clap {
 
@@ -60,13 +60,13 @@ struct WeftlinePlugin {
   std::unique_ptr<weftline_bridge::Engine> (*build_engine)(float sample_rate);
   // The user preset store; null means the framework's default (`default_preset_store`). A store
   // that cannot be had is none: the editor then keeps its presets in memory.
-  std::unique_ptr<weftline::PresetStore> (*preset_store)(const ProductInfo& ui) = nullptr;
+  std::unique_ptr<weftline_presets::PresetStore> (*preset_store)(const ProductInfo& ui) = nullptr;
   // Pages for the host's hardware controls; none: the extension is not offered.
   std::span<const RemotePage> remote_pages = {};
   VoiceInfo voices = {};
 };
 
 // The product's store in the user's data directory, none when that cannot be determined.
-std::unique_ptr<weftline::PresetStore> default_preset_store(const ProductInfo& ui);
+std::unique_ptr<weftline_presets::PresetStore> default_preset_store(const ProductInfo& ui);
 
 }  // namespace weftline_clap

@@ -10,11 +10,11 @@
 #include <string_view>
 #include <vector>
 
-#include "weftline/preset_io.hpp"
+#include "weftline_presets/io.hpp"
 
 namespace weftline_host_native {
 
-using weftline::is_import_file;
+using weftline_presets::is_import_file;
 
 // Shown when neither dialog program can be found.
 inline constexpr std::string_view NO_DIALOG = "No file dialog available: install zenity or kdialog";
@@ -25,7 +25,7 @@ class DialogRun;
 
 // One dialog at a time: a request while one is open is ignored. Outcomes wait in a queue until
 // `take_event` hands them out; dropping the service closes an open dialog.
-class NativePresetIo final : public weftline::PresetIo {
+class NativePresetIo final : public weftline_presets::PresetIo {
  public:
   // `parent`: the X11 id of the editor window, so that the dialog stays above it.
   explicit NativePresetIo(std::optional<uint32_t> parent = std::nullopt);
@@ -37,7 +37,7 @@ class NativePresetIo final : public weftline::PresetIo {
 
   void export_file(std::string_view file_name, std::string_view text) override;
   void import_file() override;
-  std::optional<weftline::IoEvent> take_event() override;
+  std::optional<weftline_presets::IoEvent> take_event() override;
   bool idle() const override { return !pending_ && events_.empty(); }
 
   bool dialog_open() const { return pending_ != nullptr; }
@@ -55,11 +55,11 @@ class NativePresetIo final : public weftline::PresetIo {
   // Starts the dialog unless one is open; a Failed event when no program can show it.
   void start(const Request& request, std::optional<std::string> export_text);
   // Writes an export, or reads an import, once its dialog has answered.
-  weftline::IoEvent finish(const Pending& pending, const std::string& path) const;
+  weftline_presets::IoEvent finish(const Pending& pending, const std::string& path) const;
 
   std::optional<uint32_t> parent_;
   std::unique_ptr<Pending> pending_;
-  std::deque<weftline::IoEvent> events_;
+  std::deque<weftline_presets::IoEvent> events_;
 };
 
 }  // namespace weftline_host_native

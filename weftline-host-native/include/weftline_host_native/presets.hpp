@@ -6,21 +6,21 @@
 #include <optional>
 #include <string_view>
 
-#include "weftline/presets.hpp"
+#include "weftline_presets/store.hpp"
 
 namespace weftline_host_native {
 
-using weftline::Folder;
-using weftline::PresetPath;
-using weftline::Result;
-using weftline::Status;
+using weftline_model::Result;
+using weftline_model::Status;
+using weftline_presets::Folder;
+using weftline_presets::PresetPath;
 
 // Layout under `root`: top-level preset N is N.preset, preset N of folder F is F/N.preset. Every
 // operation looks at the disk afresh, so changes made by other programs show at the next listing.
 // Writes go to a hidden temporary file that is flushed to disk and then renamed into place, so a
 // preset is never seen half-written. Nothing is written through a folder that leads outside the
 // root.
-class DirStore final : public weftline::PresetStore {
+class DirStore final : public weftline_presets::PresetStore {
  public:
   // The root is created the first time an operation needs it.
   explicit DirStore(std::filesystem::path root);
@@ -35,7 +35,7 @@ class DirStore final : public weftline::PresetStore {
   std::optional<std::string> read(const PresetPath& path) const override;
   // The preset text, or why it can't be had: the path's own fault, or what keeps the file from
   // being used (gone, unreadable, not a file, too large, not UTF-8), naming the preset. A file
-  // past weftline::MAX_PRESET_BYTES is refused on its size, never read.
+  // past weftline_presets::MAX_PRESET_BYTES is refused on its size, never read.
   Result<std::string> read_checked(const PresetPath& path) const override;
   Status write(const PresetPath& path, std::string_view text) override;
   Status remove(const PresetPath& path) override;

@@ -13,20 +13,20 @@
 #include "weftline/browser_rows.hpp"
 #include "weftline/list.hpp"
 #include "weftline/panel.hpp"
-#include "weftline/shared_store.hpp"
 #include "weftline/textfield.hpp"
+#include "weftline_presets/shared_store.hpp"
 #include "weftline_text/ui_text.hpp"
 
 namespace weftline {
 
 // What the browser shares with the menus and dialogs it opens.
 struct BrowserShared {
-  SharedStore store;
+  weftline_presets::SharedStore store;
   std::span<const weftline_model::FactoryPreset> factory;
   std::optional<std::string> status;  // the status line's message
   bool changed = false;               // the store changed: rebuild the lists on the next update
   // A place renamed by a dialog; the browser keeps showing it under its new name.
-  std::optional<std::pair<Place, Place>> renamed;
+  std::optional<std::pair<weftline_presets::Place, weftline_presets::Place>> renamed;
 };
 using BrowserSharedPtr = std::shared_ptr<BrowserShared>;
 
@@ -51,7 +51,7 @@ class PresetBrowser final : public Panel {
   // What the columns hold.
   const std::vector<PlaceRow>& place_rows() const noexcept { return place_rows_; }
   std::vector<BrowserEntry> entries() const;
-  const Place& selected() const noexcept { return selected_; }
+  const weftline_presets::Place& selected() const noexcept { return selected_; }
   const List& places() const noexcept { return *places_; }
   const List& presets() const noexcept { return *presets_; }
   const TextField& search() const noexcept { return search_; }
@@ -84,7 +84,7 @@ class PresetBrowser final : public Panel {
  private:
   struct Seen {
     std::optional<std::string> name;
-    std::optional<Place> place;
+    std::optional<weftline_presets::Place> place;
     std::optional<std::string> flash;
     std::optional<std::string> status;
     bool operator==(const Seen&) const = default;
@@ -130,7 +130,7 @@ class PresetBrowser final : public Panel {
   std::vector<std::size_t> shown_;  // indices into all_, in the presets list's order
   std::unique_ptr<List> places_;
   std::unique_ptr<List> presets_;
-  Place selected_;
+  weftline_presets::Place selected_;
   std::optional<std::size_t> place_pick_;
   std::optional<std::size_t> preset_pick_;
   // pointer

@@ -17,20 +17,25 @@
 #include "weftline/editor/param_session.hpp"
 #include "weftline/editor/presets.hpp"
 #include "weftline/indication.hpp"
-#include "weftline/preset_io.hpp"
-#include "weftline/random.hpp"
 #include "weftline/shared_cell.hpp"
 #include "weftline/theme.hpp"
 #include "weftline_bridge/engine_link.hpp"
+#include "weftline_core/control_state.hpp"
 #include "weftline_core/cursor.hpp"
 #include "weftline_core/input.hpp"
 #include "weftline_core/layout.hpp"
-#include "weftline_core/control_state.hpp"
 #include "weftline_model/binding.hpp"
 #include "weftline_model/controller.hpp"
 #include "weftline_model/model.hpp"
+#include "weftline_model/result.hpp"
+#include "weftline_presets/io.hpp"
+#include "weftline_presets/random.hpp"
 
 namespace weftline {
+
+using weftline_model::Error;
+using weftline_model::Result;
+using weftline_model::Status;
 
 // The editor's part of the plug-in state: (key, value) texts.
 using UiPairs = std::vector<std::pair<std::string, std::string>>;
@@ -115,14 +120,16 @@ class EditorState {
   // The live update of one view tick: telemetry into meter readings and the scope snapshot.
   void update_live(double now_ms) { live_.update(params_.link().telemetry(), now_ms); }
 
-  void set_presets(std::unique_ptr<PresetStore> store,
+  void set_presets(std::unique_ptr<weftline_presets::PresetStore> store,
                    std::span<const weftline_model::FactoryPreset> factory) {
     session_.set_presets(std::move(store), factory);
   }
   void set_app_version(weftline_model::AppVersion version) { session_.app_version = version; }
-  void set_preset_io(std::shared_ptr<PresetIo> io) { session_.preset_io = std::move(io); }
+  void set_preset_io(std::shared_ptr<weftline_presets::PresetIo> io) {
+    session_.preset_io = std::move(io);
+  }
   // The shared store and the factory list; none when the editor keeps no user presets.
-  std::optional<PresetSetup> preset_setup() const { return session_.presets; }
+  std::optional<weftline_presets::PresetSetup> preset_setup() const { return session_.presets; }
 
   // ---- preset operations; failures come back as texts for the flash ----
   // Every parameter to its default, then the preset's values, as one undo step; the session
@@ -134,10 +141,10 @@ class EditorState {
   Status step_preset(bool forward);
   // Loads a factory preset (by category and name) or a user preset from the store, as stepping
   // does, and makes its place the current one.
-  Status load_entry(const Place& place, const std::string& name);
+  Status load_entry(const weftline_presets::Place& place, const std::string& name);
   // A random patch from a fresh seed (another flavour than last time, more often than not).
   void randomise_preset();
-  void randomise_preset_seeded(Seed seed);
+  void randomise_preset_seeded(weftline_presets::Seed seed);
   // The current values as a preset of that name, with the session's comment and the app version.
   weftline_model::Preset capture_preset(std::string name) const;
   // Saves the current values into the user store and makes that the current preset's place.

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "weftline/random.hpp"
 #include "weftline_model/preset.hpp"
+#include "weftline_presets/random.hpp"
 
 namespace zorbel {
 
@@ -39,7 +39,8 @@ extern const std::array<FactoryValue, 8> FACTORY_VALUES;
 
 // A generated patch as a preset: its name and category, the comment naming flavour and seed, and
 // only the values that differ from the defaults, in id order.
-weftline_model::Preset patch_preset(const weftline::RandomPatch& patch, weftline::Seed seed);
+weftline_model::Preset patch_preset(const weftline_presets::RandomPatch& patch,
+                                    weftline_presets::Seed seed);
 
 // The text of one factory preset made by the generator: its seed's patch with the entry's name,
 // category and Gain and the published values, listing only values that differ from the defaults.

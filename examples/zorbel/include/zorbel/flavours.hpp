@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "weftline/random.hpp"
+#include "weftline_presets/random.hpp"
 
 namespace zorbel {
 
@@ -17,22 +17,24 @@ inline constexpr std::array<std::string_view, FLAVOUR_COUNT> FLAVOURS = {
     "Bass", "Keys", "Poly", "Brass", "Pad", "Lead", "Pluck", "FX"};
 
 // The flavour a seed leads to, without generating the patch.
-uint32_t flavour_of(weftline::Seed seed);
+uint32_t flavour_of(weftline_presets::Seed seed);
 
 // Runs one flavour's recipe from the given defaults (one per parameter, table order) and returns
 // every parameter value. `current` supplies only the output level the patch keeps.
-std::vector<float> flavour_values(uint32_t flavour, weftline::Rng& state,
+std::vector<float> flavour_values(uint32_t flavour, weftline_presets::Rng& state,
                                   std::span<const float> defaults, std::span<const float> current);
 
 // A random patch over the given defaults: one step picks the flavour, its recipe sets the values,
 // then the name is drawn. Advances `state`.
-weftline::RandomPatch random_patch(weftline::Rng& state, std::span<const float> defaults,
-                                   std::span<const float> current);
+weftline_presets::RandomPatch random_patch(weftline_presets::Rng& state,
+                                           std::span<const float> defaults,
+                                           std::span<const float> current);
 
 // The default of every row of `PARAMS`, in table order.
 std::span<const float> param_defaults();
 
 // The same over `PARAMS` (the product's generator hook).
-weftline::RandomPatch random_sound(weftline::Rng& state, std::span<const float> current);
+weftline_presets::RandomPatch random_sound(weftline_presets::Rng& state,
+                                           std::span<const float> current);
 
 }  // namespace zorbel

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "weftline/random.hpp"
+#include "weftline_presets/random.hpp"
 #include "zorbel/params.hpp"
 #include "zorbel_engine/matrix.hpp"
 
@@ -47,9 +47,9 @@ std::span<const double> interval_candidates();
 // one rounding per operation, so that a seed gives the same patch on every machine.
 class PatchSteps {
  public:
-  PatchSteps(weftline::Rng& rng, std::span<const float> defaults);
+  PatchSteps(weftline_presets::Rng& rng, std::span<const float> defaults);
 
-  weftline::Rng& rng() { return rng_; }
+  weftline_presets::Rng& rng() { return rng_; }
   float u() { return rng_.uniform(); }
 
   void set(uint32_t row, float value) { values_[row] = value; }
@@ -87,7 +87,7 @@ class PatchSteps {
   void delay(float level);
   void reverb(float level);
 
-  weftline::Rng& rng_;
+  weftline_presets::Rng& rng_;
   std::vector<float> values_;
   uint32_t next_slot_ = 1;
 };

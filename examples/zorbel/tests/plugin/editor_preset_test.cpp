@@ -85,7 +85,7 @@ TEST_F(EditorPresetToHostTest, AFactoryPresetReachesTheHostAndTravelsInItsState)
   auto state = main(other).editor.read();
   ASSERT_TRUE(state);
   EXPECT_EQ(state->session().name, "Eerie Muffin");
-  EXPECT_EQ(state->session().place, weftline::Place::factory("Bass"));
+  EXPECT_EQ(state->session().place, weftline_presets::Place::factory("Bass"));
   EXPECT_EQ(state->session().comment, "Random Bass, seed WBZ9G");
   EXPECT_FALSE(state->session().modified);
   EXPECT_EQ(state->model().values()[0], values[0]);

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "weftline/library.hpp"
-#include "weftline/memory_store.hpp"
 #include "weftline_host/events.hpp"
+#include "weftline_presets/library.hpp"
+#include "weftline_presets/memory_store.hpp"
 #include "window_fixture.hpp"
 #include "zorbel/params.hpp"
 
@@ -149,12 +149,13 @@ TEST_F(PresetDropTest, APresetFileIsLoadedIntoTheInstanceAndTheHostHearsItsValue
 }
 
 TEST_F(PresetDropTest, ALibraryLandsInTheUserPresetsAndLeavesTheSoundAlone) {
-  weftline::MemoryStore store;
+  weftline_presets::MemoryStore store;
   const weftline_model::Preset preset = pad();
   ASSERT_TRUE(store.add_folder("Pads"));
-  ASSERT_TRUE(
-      store.write(weftline::PresetPath::of("Pads", "Warm Pad"), preset.to_text(zorbel::PARAMS)));
-  const weftline::LibraryExport library = weftline::export_library(store, std::nullopt);
+  ASSERT_TRUE(store.write(weftline_presets::PresetPath::of("Pads", "Warm Pad"),
+                          preset.to_text(zorbel::PARAMS)));
+  const weftline_presets::LibraryExport library =
+      weftline_presets::export_library(store, std::nullopt);
   ASSERT_EQ(library.count, 1u);
   const fs::path file = root / "Shared sounds.presetbank";
   write_file(file, library.text);

@@ -9,56 +9,38 @@
 #include <span>
 #include <string>
 
-#include "weftline/preset_io.hpp"
-#include "weftline/presets.hpp"
-#include "weftline/random.hpp"
-#include "weftline/shared_store.hpp"
 #include "weftline_model/preset.hpp"
+#include "weftline_presets/io.hpp"
+#include "weftline_presets/place.hpp"
+#include "weftline_presets/random.hpp"
+#include "weftline_presets/store.hpp"
 
 namespace weftline {
-
-// A folder of the preset browser: a factory category, or a user folder (none: the top level).
-struct Place {
-  enum class Kind : uint8_t { Factory, User };
-  Kind kind = Kind::User;
-  std::optional<std::string> name;  // Factory: the category; User: the folder
-
-  static Place factory(std::string category) { return {Kind::Factory, std::move(category)}; }
-  static Place user(std::optional<std::string> folder = std::nullopt) {
-    return {Kind::User, std::move(folder)};
-  }
-  friend bool operator==(const Place&, const Place&) = default;
-};
-
-// The user store and the compiled-in presets.
-struct PresetSetup {
-  SharedStore store;
-  std::span<const weftline_model::FactoryPreset> factory;
-};
 
 struct PresetSession {
   std::optional<std::string> name;     // absent after Init
   std::optional<std::string> comment;  // written back when saving
-  std::optional<Place> place;          // absent for Init, Random patches and imported texts
+  std::optional<weftline_presets::Place>
+      place;  // absent for Init, Random patches and imported texts
   // The latest preset message; the program field shows it in place of the name until the view
   // expires it.
   std::optional<std::string> flash;
   bool modified = false;  // edited since the last load
   bool loading = false;   // raised while a preset's values are being applied
-  std::optional<PresetSetup> presets;  // absent: the editor keeps no user presets
-  std::shared_ptr<PresetIo> preset_io;  // none until a window supplies one
+  std::optional<weftline_presets::PresetSetup> presets;  // absent: the editor keeps no user presets
+  std::shared_ptr<weftline_presets::PresetIo> preset_io;  // none until a window supplies one
   std::optional<weftline_model::AppVersion> app_version;
 
   // Random patches: the product's generator and its seed-to-flavour hook (either may be absent),
   // the category and flavour of the last patch, and the state the Random command's seeds come from.
-  RandomSoundFn random = nullptr;
-  SeedFlavourFn flavour = nullptr;
+  weftline_presets::RandomSoundFn random = nullptr;
+  weftline_presets::SeedFlavourFn flavour = nullptr;
   std::optional<std::string> random_category;  // cleared by every load
   std::optional<uint32_t> last_flavour;
   uint64_t random_state = 0;
 
   // Wraps the store into a shared handle.
-  void set_presets(std::unique_ptr<PresetStore> store,
+  void set_presets(std::unique_ptr<weftline_presets::PresetStore> store,
                    std::span<const weftline_model::FactoryPreset> factory);
 };
 
