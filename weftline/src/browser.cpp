@@ -1,5 +1,5 @@
-// The preset browser: construction, geometry, and rebuilding its columns when the store or the
-// editor's preset changes.
+// The preset browser: its frame and layout, and the routing of input, drawing and the editor's
+// changes to its parts, with what a pick in one column means for the other.
 #include "weftline/browser.hpp"
 
 #include <algorithm>
@@ -7,10 +7,13 @@
 
 #include "weftline/editor.hpp"
 #include "weftline/panel_drawing.hpp"
+#include "weftline/theme.hpp"
 #include "weftline_presets/memory_store.hpp"
 
 namespace weftline {
 
+using weftline_core::RawEvent;
+using weftline_core::RawKind;
 using weftline_core::Rect;
 
 namespace {
@@ -22,7 +25,6 @@ using weftline_presets::SharedStore;
 constexpr float TOP_BAR = 26.0f;  // search field and close button
 constexpr float EDGE = 5.0f;      // the search field and close button stand this far inside
 constexpr float FIELD_H = 18.0f;  // search field and close button height
-constexpr float CLOSE_W = 18.0f;  // the close button, 23 units from the right edge
 constexpr float CLOSE_FROM_RIGHT = 23.0f;
 constexpr float FIELD_GAP = 4.0f;     // between the search field and the close button
 constexpr float COLUMN_INSET = 4.0f;  // the columns' outer margins
@@ -32,46 +34,52 @@ constexpr float COLUMNS_SHORTER = 56.0f;  // than the browser: the top bar and t
 constexpr float PLACES_SHARE = 0.36f;     // of the width, within the two limits below
 constexpr float PLACES_MIN = 100.0f;
 constexpr float PLACES_MAX = 170.0f;
-constexpr float BUTTON_H = 20.0f;
-constexpr float BUTTON_BOTTOM = 5.0f;  // above the browser's bottom
-constexpr float BUTTON_PAD = 16.0f;    // added to a label's width
-constexpr float BUTTON_GAP = 4.0f;
-constexpr float FOOTER_SIDE = 6.0f;  // the buttons shrink to leave this much of the width
-constexpr float STATUS_X = 7.0f;
-constexpr float MARK_W = 20.0f;  // the menu mark's hit zone at a row's right end
 constexpr float SIZE = 520.0f;
 constexpr float SIZE_H = 320.0f;
 constexpr float AREA_MARGIN = 16.0f;
 
+Rect search_field(const Rect& browser) {
+  return {browser.x + EDGE, browser.y + EDGE,
+          std::max(0.0f, browser.w - CLOSE_FROM_RIGHT - FIELD_GAP - EDGE), FIELD_H};
+}
+
+Rect places_column(const Rect& browser) {
+  const float c = std::clamp(PLACES_SHARE * browser.w, PLACES_MIN, PLACES_MAX);
+  return {browser.x + COLUMN_INSET, browser.y + COLUMN_TOP, c,
+          std::max(0.0f, browser.h - COLUMNS_SHORTER)};
+}
+
+Rect presets_column(const Rect& browser) {
+  const Rect places = places_column(browser);
+  const float left = places.x + places.w + COLUMN_GAP;
+  return {left, places.y, std::max(0.0f, browser.x + browser.w - COLUMN_INSET - left), places.h};
+}
+
+BrowserSharedPtr shared_of(const PresetSession& session) {
+  if (session.presets) {
+    return std::make_shared<BrowserShared>(
+        BrowserShared{session.presets->store, session.presets->factory, {}, false, {}});
+  }
+  return std::make_shared<BrowserShared>(
+      BrowserShared{SharedStore(std::make_unique<MemoryStore>()), {}, {}, false, {}});
+}
+
 }  // namespace
 
 PresetBrowser::PresetBrowser(const Rect& rect, EditorState& state)
+    : PresetBrowser(rect, state, {rect, state.layout().width, state.layout().height}) {}
+
+PresetBrowser::PresetBrowser(const Rect& rect, EditorState& state, BrowserBounds bounds)
     : rect_(rect),
-      search_({rect.x + EDGE, rect.y + EDGE,
-               std::max(0.0f, rect.w - CLOSE_FROM_RIGHT - FIELD_GAP - EDGE), FIELD_H},
-              "", nullptr),
-      ui_(weftline_text::ui_text()) {
+      shared_(shared_of(state.session())),
+      places_(places_column(rect), shared_, bounds),
+      entries_(search_field(rect), presets_column(rect), shared_, bounds),
+      footer_(bounds, shared_, state.session()),
+      drag_(rect) {
   const PresetSession& session = state.session();
-  if (session.presets) {
-    shared_ = std::make_shared<BrowserShared>(
-        BrowserShared{session.presets->store, session.presets->factory, {}, false, {}});
-  } else {
-    shared_ = std::make_shared<BrowserShared>(
-        BrowserShared{SharedStore(std::make_unique<MemoryStore>()), {}, {}, false, {}});
-  }
-  if (session.preset_io) {
-    has_io_ = true;
-    can_share_ = session.preset_io->can_share();
-  }
-  area_w_ = state.layout().width;
-  area_h_ = state.layout().height;
-  const std::vector<Folder> tree = shared_->store.tree();
-  place_rows_ = weftline::place_rows(shared_->factory, tree);
-  all_ = all_entries(shared_->factory, tree);
-  selected_ = opening_place(session.place, session.name, all_, place_rows_);
-  rebuild_places();
-  rebuild_presets(state);
-  seen_ = seen(state);
+  reload();
+  places_.select(opening_place(session.place, session.name, entries_.all(), places_.rows()));
+  show(state);
 }
 
 PanelPtr PresetBrowser::open(EditorState& state) {
@@ -84,70 +92,8 @@ PanelPtr PresetBrowser::open(EditorState& state) {
   return std::make_unique<PresetBrowser>(rect, state);
 }
 
-std::vector<BrowserEntry> PresetBrowser::entries() const {
-  std::vector<BrowserEntry> out;
-  out.reserve(shown_.size());
-  for (std::size_t i : shown_) out.push_back(all_[i]);
-  return out;
-}
-
-std::optional<std::string> PresetBrowser::status_text() const {
-  if (shared_->status) return shared_->status;
-  return shared_->store.problem();
-}
-
 Rect PresetBrowser::close_square() const {
   return {rect_.x + rect_.w - TOP_BAR, rect_.y, TOP_BAR, TOP_BAR};
-}
-
-Rect PresetBrowser::places_rect() const {
-  const float c = std::clamp(PLACES_SHARE * rect_.w, PLACES_MIN, PLACES_MAX);
-  return {rect_.x + COLUMN_INSET, rect_.y + COLUMN_TOP, c,
-          std::max(0.0f, rect_.h - COLUMNS_SHORTER)};
-}
-
-Rect PresetBrowser::presets_rect() const {
-  const Rect places = places_rect();
-  const float left = places.x + places.w + COLUMN_GAP;
-  return {left, places.y, std::max(0.0f, rect_.x + rect_.w - COLUMN_INSET - left), places.h};
-}
-
-BrowserFooter PresetBrowser::footer() const {
-  BrowserFooter f;
-  if (has_io_) {
-    f.labels = {"Export", "Import"};
-    if (can_share_) f.labels.emplace_back("Share");
-  }
-  for (const char* label : {"Random", "Init", "Save", "Save As\u2026"})
-    f.labels.emplace_back(label);
-  std::vector<float> widths;
-  float total = 0.0f;
-  for (const std::string& label : f.labels) {
-    widths.push_back(text_width(ui_, label, scale_) + BUTTON_PAD);
-    total += widths.back() + BUTTON_GAP;
-  }
-  // Packed from the right edge; too many for the width and they all shrink alike.
-  const float room = rect_.w - FOOTER_SIDE;
-  const float k = total > room && total > 0.0f ? room / total : 1.0f;
-  const float top = rect_.y + rect_.h - BUTTON_BOTTOM - BUTTON_H;
-  float right = rect_.x + rect_.w - 1.0f;
-  f.buttons.resize(f.labels.size());
-  for (std::size_t i = f.labels.size(); i-- > 0;) {
-    right -= BUTTON_GAP * k;
-    const float w = k < 1.0f ? std::floor(widths[i] * k) : widths[i];
-    const float x = k < 1.0f ? std::round(right - widths[i] * k) : right - w;
-    f.buttons[i] = {x, top, w, BUTTON_H};
-    right -= widths[i] * k;
-  }
-  const float status_x = rect_.x + STATUS_X;
-  const float status_end = f.buttons.empty() ? rect_.x + rect_.w : f.buttons.front().x;
-  f.status = {status_x, top, std::max(0.0f, status_end - BUTTON_GAP - status_x), BUTTON_H};
-  return f;
-}
-
-Rect PresetBrowser::mark_rect(const Rect& row) const {
-  const float w = std::min(MARK_W, row.w);
-  return {row.x + row.w - w, row.y, w, row.h};
 }
 
 PresetBrowser::Seen PresetBrowser::seen(const EditorState& state) const {
@@ -155,83 +101,140 @@ PresetBrowser::Seen PresetBrowser::seen(const EditorState& state) const {
   return {session.name, session.place, session.flash, shared_->status};
 }
 
-bool PresetBrowser::searching() const { return !search_key(search_.text()).empty(); }
-
-const BrowserEntry* PresetBrowser::entry_at_row(std::size_t row) const {
-  return row < shown_.size() ? &all_[shown_[row]] : nullptr;
+void PresetBrowser::reload() {
+  const std::vector<Folder> tree = shared_->store.tree();
+  places_.set_rows(place_rows(shared_->factory, tree));
+  entries_.set_all(all_entries(shared_->factory, tree));
 }
 
-const PlaceRow* PresetBrowser::place_at_row(std::size_t row) const {
-  return row < place_rows_.size() ? &place_rows_[row] : nullptr;
-}
-
-void PresetBrowser::rebuild_places() {
-  std::vector<std::string> labels;
-  std::vector<bool> dim;
-  std::optional<std::size_t> chosen;
-  for (std::size_t i = 0; i < place_rows_.size(); ++i) {
-    const PlaceRow& row = place_rows_[i];
-    labels.push_back(place_label(row));
-    // Headings are not places: they read as titles over the rows below them.
-    dim.push_back(row.kind == PlaceRow::Kind::Header);
-    if (row.kind == PlaceRow::Kind::Place && row.place == selected_) chosen = i;
-  }
-  places_ = std::make_unique<List>(places_rect(), std::move(labels),
-                                   [this](std::size_t row, EditorState&) {
-                                     place_pick_ = row;
-                                     return Reply::redraw();
-                                   });
-  places_->set_dim(std::move(dim));
-  if (chosen) places_->choose_centred(*chosen);
-}
-
-void PresetBrowser::rebuild_presets(const EditorState& state) {
-  const std::string key = search_key(search_.text());
-  shown_ = shown_entries(all_, selected_, key);
-  std::vector<std::string> labels;
-  labels.reserve(shown_.size());
-  const PresetSession& session = state.session();
-  std::optional<std::size_t> current;
-  for (std::size_t row = 0; row < shown_.size(); ++row) {
-    const BrowserEntry& entry = all_[shown_[row]];
-    labels.push_back(entry_label(entry, !key.empty()));
-    if (!current && session.name && session.place && entry.name == *session.name &&
-        entry.place == *session.place) {
-      current = row;
-    }
-  }
-  presets_ = std::make_unique<List>(presets_rect(), std::move(labels),
-                                    [this](std::size_t row, EditorState&) {
-                                      preset_pick_ = row;
-                                      return Reply::redraw();
-                                    });
-  if (current) presets_->choose_centred(*current);
+void PresetBrowser::show(const EditorState& state) {
+  places_.rebuild();
+  entries_.rebuild(places_.selected(), state.session());
+  seen_ = seen(state);
 }
 
 Reply PresetBrowser::update(EditorState& state) {
-  const Seen now = seen(state);
-  if (!shared_->changed && now == seen_) return Reply::nothing();
-  if (std::exchange(shared_->changed, false)) {
-    const std::vector<Folder> tree = shared_->store.tree();
-    place_rows_ = weftline::place_rows(shared_->factory, tree);
-    all_ = all_entries(shared_->factory, tree);
-  }
+  if (!shared_->changed && seen(state) == seen_) return Reply::nothing();
+  if (std::exchange(shared_->changed, false)) reload();
   if (auto renamed = std::exchange(shared_->renamed, std::nullopt)) {
-    if (selected_ == renamed->first) selected_ = renamed->second;
+    if (places_.selected() == renamed->first) places_.select(renamed->second);
   }
-  const bool exists = std::any_of(place_rows_.begin(), place_rows_.end(), [&](const PlaceRow& r) {
-    return r.kind == PlaceRow::Kind::Place && r.place == selected_;
-  });
-  if (!exists) selected_ = opening_place(now.place, now.name, all_, place_rows_);
-  rebuild_places();
-  rebuild_presets(state);
-  seen_ = now;
+  if (!places_.has(places_.selected())) {
+    const PresetSession& session = state.session();
+    places_.select(opening_place(session.place, session.name, entries_.all(), places_.rows()));
+  }
+  show(state);
   return Reply::redraw();
 }
 
+Reply PresetBrowser::input(const RawEvent& event, EditorState& state) {
+  switch (event.kind) {
+    case RawKind::Press:
+      return take_picks(press(event, state), state);
+    case RawKind::Release:
+      return take_picks(release(event, state), state);
+    case RawKind::Move:
+      return move(event, state);
+    case RawKind::Wheel:
+      if (places_.list().rect().contains(event.x, event.y)) {
+        return places_.list_input(event, state);
+      }
+      if (entries_.list().rect().contains(event.x, event.y)) {
+        return entries_.list_input(event, state);
+      }
+      return Reply::nothing();
+    case RawKind::Key:
+      return take_picks(entries_.key(event, places_.selected(), state), state);
+    default:
+      return Reply::nothing();
+  }
+}
+
+Reply PresetBrowser::press(const RawEvent& event, EditorState& state) {
+  const float x = event.x;
+  const float y = event.y;
+  drag_.cancel();
+  if (close_square().contains(x, y)) return Reply::close();
+  if (entries_.search().rect().contains(x, y)) return entries_.search_input(event, state);
+  if (const auto button = footer_.button_at(x, y)) return footer_.press(*button, state);
+  if (PanelPtr menu = entries_.mark_menu(x, y)) return Reply::push(std::move(menu));
+  if (PanelPtr menu = places_.mark_menu(x, y)) return Reply::push(std::move(menu));
+  if (entries_.list().rect().contains(x, y)) {
+    Reply reply = entries_.list_input(event, state);
+    if (auto entry = entries_.draggable_at(x, y)) drag_.arm(std::move(*entry), x, y);
+    return reply;
+  }
+  if (places_.list().rect().contains(x, y)) return places_.list_input(event, state);
+  return Reply::nothing();
+}
+
+Reply PresetBrowser::move(const RawEvent& event, EditorState& state) {
+  if (drag_.follow(event.x, event.y)) return Reply::redraw();
+  Reply reply = entries_.search_input(event, state);
+  reply = Reply::combined(std::move(reply), places_.list_input(event, state));
+  reply = Reply::combined(std::move(reply), entries_.list_input(event, state));
+  const bool close_now = close_square().contains(event.x, event.y);
+  if (close_now != close_hovered_) {
+    close_hovered_ = close_now;
+    reply = Reply::combined(std::move(reply), Reply::damage({close_square()}));
+  }
+  return Reply::combined(std::move(reply), footer_.hover(event.x, event.y));
+}
+
+Reply PresetBrowser::release(const RawEvent& event, EditorState& state) {
+  Reply field = entries_.search_input(event, state);
+  if (drag_.started()) {
+    // The drop shows the folder the preset went to, with the store read anew.
+    if (auto moved = drag_.drop(places_, *shared_, state)) {
+      places_.select(std::move(*moved));
+      reload();
+      show(state);
+    }
+    return Reply::redraw();
+  }
+  drag_.cancel();
+  field = Reply::combined(std::move(field), places_.list_input(event, state));
+  return Reply::combined(std::move(field), entries_.list_input(event, state));
+}
+
+Reply PresetBrowser::take_picks(Reply reply, EditorState& state) {
+  switch (places_.take_pick()) {
+    case BrowserPlaces::Picked::Nothing:
+      break;
+    case BrowserPlaces::Picked::Kept:
+      reply = Reply::combined(std::move(reply), Reply::redraw());
+      break;
+    case BrowserPlaces::Picked::NewFolder:
+      reload();
+      [[fallthrough]];
+    case BrowserPlaces::Picked::Place:
+      // A picked place ends the search.
+      entries_.clear_search();
+      show(state);
+      reply = Reply::combined(std::move(reply), Reply::redraw());
+      break;
+  }
+  return Reply::combined(std::move(reply), entries_.take_pick(state));
+}
+
+void PresetBrowser::draw(weftline_core::Pixmap& pixmap, const weftline_core::Transform& transform) {
+  const Theme& t = theme::current();
+  fill_rounded(pixmap, transform, rect_, t[ThemeColour::Background]);
+  draw_close(pixmap, transform,
+             {rect_.x + rect_.w - CLOSE_FROM_RIGHT, rect_.y + EDGE, FIELD_H, FIELD_H},
+             close_hovered_);
+  // The hovered row's menu mark gives way to a dragged preset.
+  const bool marks = !drag_.started();
+  places_.draw(pixmap, transform, marks);
+  entries_.draw(pixmap, transform, marks);
+  footer_.draw(pixmap, transform);
+  drag_.draw(pixmap, transform, places_);
+  outline_in(pixmap, transform, rect_, t[ThemeColour::Outline], 1.0f / scale_of(transform));
+}
+
 weftline_core::CursorShape PresetBrowser::cursor(float x, float y) const {
-  if (places_->cursor(x, y) == weftline_core::CursorShape::Hand ||
-      presets_->cursor(x, y) == weftline_core::CursorShape::Hand) {
+  if (places_.list().cursor(x, y) == weftline_core::CursorShape::Hand ||
+      entries_.list().cursor(x, y) == weftline_core::CursorShape::Hand) {
     return weftline_core::CursorShape::Hand;
   }
   return weftline_core::CursorShape::Arrow;

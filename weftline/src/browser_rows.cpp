@@ -12,6 +12,7 @@ namespace {
 using weftline_model::fill;
 using weftline_presets::Folder;
 using weftline_presets::Place;
+using weftline_presets::PresetPath;
 using weftline_presets::TOP_LEVEL_NAME;
 
 constexpr std::string_view INDENT = "   ";
@@ -26,6 +27,14 @@ bool has_place(std::span<const PlaceRow> rows, const Place& place) {
 }
 
 }  // namespace
+
+PresetPath path_of(const BrowserEntry& entry) {
+  return PresetPath::of(entry.place.name, entry.name);
+}
+
+bool is_current(const BrowserEntry& entry, const PresetSession& session) {
+  return session.name == entry.name && session.place == entry.place;
+}
 
 std::vector<PlaceRow> place_rows(std::span<const weftline_model::FactoryPreset> factory,
                                  const std::vector<Folder>& tree) {

@@ -60,23 +60,23 @@ class BrowserTest : public preset_fixture::PresetTest {
     return b.input(RawEvent::release(0, x, y), state);
   }
   std::size_t place_row(const PresetBrowser& b, const std::string& label) {
-    const auto& items = b.places().items();
+    const auto& items = b.places().list().items();
     const auto it = std::find(items.begin(), items.end(), label);
     EXPECT_NE(it, items.end()) << label;
     return static_cast<std::size_t>(it - items.begin());
   }
   std::size_t preset_row(const PresetBrowser& b, const std::string& label) {
-    const auto& items = b.presets().items();
+    const auto& items = b.entries().list().items();
     const auto it = std::find(items.begin(), items.end(), label);
     EXPECT_NE(it, items.end()) << label;
     return static_cast<std::size_t>(it - items.begin());
   }
   Reply click_place(PresetBrowser& b, const std::string& label) {
-    const Rect r = b.places().row(place_row(b, label));
+    const Rect r = b.places().list().row(place_row(b, label));
     return click(b, r.x + 20, cy(r));
   }
   Reply click_preset(PresetBrowser& b, const std::string& label) {
-    const Rect r = b.presets().row(preset_row(b, label));
+    const Rect r = b.entries().list().row(preset_row(b, label));
     return click(b, r.x + 20, cy(r));
   }
   // Hovers a row and presses its menu mark; the menu that opens.
@@ -107,23 +107,24 @@ class BrowserTest : public preset_fixture::PresetTest {
     }
   }
   Reply enter(Panel& panel) { return panel.input(RawEvent::key_named(0, "Enter", true), state); }
-  std::vector<std::string> footer_labels(const PresetBrowser& b) { return b.footer().labels; }
+  std::vector<std::string> footer_labels(const PresetBrowser& b) { return b.footer().labels(); }
   Reply press_footer(PresetBrowser& b, const std::string& label) {
-    const BrowserFooter f = b.footer();
-    const auto i = static_cast<std::size_t>(std::find(f.labels.begin(), f.labels.end(), label) -
-                                            f.labels.begin());
-    EXPECT_LT(i, f.labels.size()) << label;
-    return b.input(RawEvent::press(0, cx(f.buttons[i]), cy(f.buttons[i])), state);
+    const std::vector<std::string>& labels = b.footer().labels();
+    const auto i =
+        static_cast<std::size_t>(std::find(labels.begin(), labels.end(), label) - labels.begin());
+    EXPECT_LT(i, labels.size()) << label;
+    const Rect button = b.footer().layout().buttons[i];
+    return b.input(RawEvent::press(0, cx(button), cy(button)), state);
   }
 };
 
 TEST_F(BrowserTest, PlacesAndEntriesComeInStoreAndFactoryOrder) {
   auto b = open();
-  EXPECT_EQ(b->places().items(),
+  EXPECT_EQ(b->places().list().items(),
             (std::vector<std::string>{"FACTORY", "   Bass", "   Pad", "USER", "   Uncategorised",
                                       "   Drums", "   Keys", "   + New Folder"}));
-  EXPECT_EQ(b->selected(), Place::factory("Bass")) << "nothing loaded: the first category";
-  EXPECT_EQ(b->presets().items(), (std::vector<std::string>{"Deep", "Round"}));
+  EXPECT_EQ(b->places().selected(), Place::factory("Bass")) << "nothing loaded: the first category";
+  EXPECT_EQ(b->entries().list().items(), (std::vector<std::string>{"Deep", "Round"}));
 
   const std::vector<BrowserEntry> all = all_entries(FACTORY, store().tree());
   std::vector<std::string> names;
@@ -156,30 +157,30 @@ TEST_F(BrowserTest, OpensOnTheCurrentPresetsPlace) {
 
   ASSERT_TRUE(state.load_entry(Place::user("Drums"), "Snare"));
   auto b = open();
-  EXPECT_EQ(b->selected(), Place::user("Drums"));
-  EXPECT_EQ(b->presets().chosen(), std::optional<std::size_t>(1)) << "Snare is chosen";
-  EXPECT_EQ(b->places().chosen(), std::optional<std::size_t>(place_row(*b, "   Drums")));
+  EXPECT_EQ(b->places().selected(), Place::user("Drums"));
+  EXPECT_EQ(b->entries().list().chosen(), std::optional<std::size_t>(1)) << "Snare is chosen";
+  EXPECT_EQ(b->places().list().chosen(), std::optional<std::size_t>(place_row(*b, "   Drums")));
 }
 
 TEST_F(BrowserTest, SearchListsMatchesFromEveryPlaceWithWhereTheyLive) {
   put("Keys", "Roundabout", 0.7f);
   auto b = open();
   type(*b, " OUN ");
-  EXPECT_EQ(b->presets().items(),
+  EXPECT_EQ(b->entries().list().items(),
             (std::vector<std::string>{"Round  ·  Factory · Bass", "Roundabout  ·  User · Keys"}));
   for (int i = 0; i < 5; ++i) b->input(RawEvent::key_named(0, "Backspace", true), state);
-  EXPECT_EQ(b->search().text(), "");
-  EXPECT_EQ(b->presets().items(), (std::vector<std::string>{"Deep", "Round"}))
+  EXPECT_EQ(b->entries().search().text(), "");
+  EXPECT_EQ(b->entries().list().items(), (std::vector<std::string>{"Deep", "Round"}))
       << "an empty search shows the selected place again";
 
   type(*b, "s");
-  EXPECT_EQ(b->presets().items(),
+  EXPECT_EQ(b->entries().list().items(),
             (std::vector<std::string>{"Solo  ·  User · Uncategorised", "Snare  ·  User · Drums"}));
   EXPECT_EQ(click_place(*b, "   Drums").kind(), Kind::Redraw);
-  EXPECT_EQ(b->search().text(), "") << "picking a place ends the search";
-  EXPECT_EQ(b->presets().items(), (std::vector<std::string>{"Kick", "Snare"}));
+  EXPECT_EQ(b->entries().search().text(), "") << "picking a place ends the search";
+  EXPECT_EQ(b->entries().list().items(), (std::vector<std::string>{"Kick", "Snare"}));
   EXPECT_EQ(click_place(*b, "USER").kind(), Kind::Redraw);
-  EXPECT_EQ(b->selected(), Place::user("Drums")) << "a heading is no place";
+  EXPECT_EQ(b->places().selected(), Place::user("Drums")) << "a heading is no place";
 }
 
 TEST_F(BrowserTest, SearchIgnoresCaseBeyondAscii) {
@@ -188,8 +189,9 @@ TEST_F(BrowserTest, SearchIgnoresCaseBeyondAscii) {
   auto b = open();
   for (const char* typed : {"ÄRGER", "öl", "ΣΠΊ"}) {
     type(*b, typed);
-    EXPECT_EQ(b->presets().items().size(), 1u) << typed;
-    while (!b->search().text().empty()) b->input(RawEvent::key_named(0, "Backspace", true), state);
+    EXPECT_EQ(b->entries().list().items().size(), 1u) << typed;
+    while (!b->entries().search().text().empty())
+      b->input(RawEvent::key_named(0, "Backspace", true), state);
   }
 }
 
@@ -197,12 +199,13 @@ TEST_F(BrowserTest, TheNamedKeysWalkThePresetsAndEnterLoads) {
   put("Keys", "Roundabout", 0.7f);
   auto b = open();
   type(*b, "oun");
-  ASSERT_EQ(b->presets().items().size(), 2u);
+  ASSERT_EQ(b->entries().list().items().size(), 2u);
   for (const char* key : {"End", "Home", "ArrowDown"}) {
     b->input(RawEvent::key_named(0, key, true), state);
   }
-  EXPECT_EQ(b->search().text(), "oun") << "the keys move the highlight, not the text cursor";
-  EXPECT_EQ(b->presets().chosen(), std::optional<std::size_t>(1));
+  EXPECT_EQ(b->entries().search().text(), "oun")
+      << "the keys move the highlight, not the text cursor";
+  EXPECT_EQ(b->entries().list().chosen(), std::optional<std::size_t>(1));
   b->input(RawEvent::key_named(0, "Enter", true), state);
   EXPECT_EQ(state.session().name, "Roundabout");
 }
@@ -217,45 +220,45 @@ TEST_F(BrowserTest, OneClickLoadsAndTheBrowserStaysOpen) {
   click_place(*b, "   Drums");
   ASSERT_TRUE(store().remove(PresetPath::of("Drums", "Kick")));  // gone behind the browser's back
   EXPECT_EQ(click_preset(*b, "Kick").kind(), Kind::Redraw);
-  EXPECT_EQ(b->status_text(), "\u201cKick\u201d has gone");
+  EXPECT_EQ(b->footer().status_text(), "\u201cKick\u201d has gone");
   EXPECT_EQ(state.session().name, "Round") << "nothing loaded";
   EXPECT_EQ(click_preset(*b, "Snare").kind(), Kind::Redraw);
-  EXPECT_EQ(b->status_text(), std::nullopt) << "a load clears the message";
+  EXPECT_EQ(b->footer().status_text(), std::nullopt) << "a load clears the message";
   EXPECT_EQ(state.session().place, Place::user("Drums"));
 }
 
 TEST_F(BrowserTest, RenamingThePresetInTheFieldRenamesItInTheEditorToo) {
   ASSERT_TRUE(state.load_entry(Place::user("Drums"), "Kick"));
   auto b = open();
-  PanelPtr menu = menu_of(*b, b->presets().row(0));
+  PanelPtr menu = menu_of(*b, b->entries().list().row(0));
   EXPECT_EQ(dynamic_cast<List&>(*menu).items(),
             (std::vector<std::string>{"Rename", "Move to…", "Delete"}));
   Reply renaming = pick(*menu, "Rename");
   ASSERT_EQ(renaming.kind(), Kind::Replace);
   PanelPtr field = renaming.take_panel();
-  EXPECT_EQ(field->rect().w, b->presets_rect().w);
+  EXPECT_EQ(field->rect().w, b->entries().list().rect().w);
   EXPECT_EQ(field->rect().h, 18.0f);
 
   type(*field, "Sn/are");
   EXPECT_EQ(enter(*field).kind(), Kind::Redraw) << "a refused name keeps the field open";
-  ASSERT_TRUE(b->status_text().has_value());
+  ASSERT_TRUE(b->footer().status_text().has_value());
   EXPECT_EQ(b->update(state).kind(), Kind::Redraw) << "the message shows in the status line";
 
   dynamic_cast<TextField&>(*field).set_text("  Boom ");
   EXPECT_EQ(enter(*field).kind(), Kind::Close);
   EXPECT_EQ(state.session().name, "Boom");
-  EXPECT_EQ(b->status_text(), std::nullopt);
+  EXPECT_EQ(b->footer().status_text(), std::nullopt);
   EXPECT_EQ(b->update(state).kind(), Kind::Redraw);
-  EXPECT_EQ(b->presets().items(), (std::vector<std::string>{"Boom", "Snare"}));
+  EXPECT_EQ(b->entries().list().items(), (std::vector<std::string>{"Boom", "Snare"}));
   EXPECT_EQ(b->update(state).kind(), Kind::Nothing);
 }
 
 TEST_F(BrowserTest, FactoryPresetsAndTheTopLevelHaveNoMenu) {
   auto b = open();
-  const Rect row = b->presets().row(0);
+  const Rect row = b->entries().list().row(0);
   b->input(RawEvent::move(0, row.x + row.w - 10, cy(row)), state);
   EXPECT_NE(b->input(RawEvent::press(0, row.x + row.w - 10, cy(row)), state).kind(), Kind::Push);
-  const Rect top = b->places().row(place_row(*b, "   Uncategorised"));
+  const Rect top = b->places().list().row(place_row(*b, "   Uncategorised"));
   b->input(RawEvent::move(0, top.x + top.w - 10, cy(top)), state);
   EXPECT_NE(b->input(RawEvent::press(0, top.x + top.w - 10, cy(top)), state).kind(), Kind::Push);
 }
@@ -263,7 +266,7 @@ TEST_F(BrowserTest, FactoryPresetsAndTheTopLevelHaveNoMenu) {
 TEST_F(BrowserTest, DeletingTheLoadedPresetAsksFirstAndLeavesSaveAsking) {
   ASSERT_TRUE(state.load_entry(Place::user("Drums"), "Kick"));
   auto b = open();
-  Reply confirming = pick(*menu_of(*b, b->presets().row(0)), "Delete");
+  Reply confirming = pick(*menu_of(*b, b->entries().list().row(0)), "Delete");
   ASSERT_EQ(confirming.kind(), Kind::Replace);
   PanelPtr confirm = confirming.take_panel();
   EXPECT_EQ(confirm->rect(), (Rect{291, 187, 260, 74})) << "260 x 74 over the browser";
@@ -271,11 +274,11 @@ TEST_F(BrowserTest, DeletingTheLoadedPresetAsksFirstAndLeavesSaveAsking) {
 
   EXPECT_EQ(enter(*confirm).kind(), Kind::Close);
   EXPECT_FALSE(store().exists(PresetPath::of("Drums", "Kick")));
-  EXPECT_EQ(b->status_text(), "Deleted \u201cKick\u201d");
+  EXPECT_EQ(b->footer().status_text(), "Deleted \u201cKick\u201d");
   EXPECT_EQ(state.session().name, "Kick") << "the field keeps its name";
   EXPECT_EQ(state.session().place, std::nullopt);
   b->update(state);
-  EXPECT_EQ(b->presets().items(), (std::vector<std::string>{"Snare"}));
+  EXPECT_EQ(b->entries().list().items(), (std::vector<std::string>{"Snare"}));
 
   Reply save = press_footer(*b, "Save");
   ASSERT_EQ(save.kind(), Kind::Push) << "no place to save to: Save As";
@@ -297,14 +300,15 @@ TEST_F(BrowserTest, DeletingAFolderSaysHowManyPresetsGoWithIt) {
   ASSERT_TRUE(state.load_entry(Place::user("Drums"), "Kick"));
   for (const Case& c : cases) {
     auto b = open();
-    PanelPtr menu = menu_of(*b, b->places().row(place_row(*b, "   " + c.folder)));
+    PanelPtr menu = menu_of(*b, b->places().list().row(place_row(*b, "   " + c.folder)));
     EXPECT_EQ(dynamic_cast<List&>(*menu).items(), (std::vector<std::string>{"Rename", "Delete"}));
     PanelPtr confirm = pick(*menu, "Delete").take_panel();
     EXPECT_EQ(dynamic_cast<Confirm&>(*confirm).message(), c.question);
     EXPECT_EQ(enter(*confirm).kind(), Kind::Close);
-    EXPECT_EQ(b->status_text(), "Deleted \u201c" + c.folder + "\u201d");
+    EXPECT_EQ(b->footer().status_text(), "Deleted \u201c" + c.folder + "\u201d");
     EXPECT_EQ(b->update(state).kind(), Kind::Redraw);
-    EXPECT_EQ(std::count(b->places().items().begin(), b->places().items().end(), "   " + c.folder),
+    EXPECT_EQ(std::count(b->places().list().items().begin(), b->places().list().items().end(),
+                         "   " + c.folder),
               0);
   }
   EXPECT_EQ(state.session().place, std::nullopt) << "the loaded preset's folder went";
@@ -315,19 +319,19 @@ TEST_F(BrowserTest, RenamingTheShownFolderKeepsShowingIt) {
   ASSERT_TRUE(state.load_entry(Place::user("Drums"), "Kick"));
   auto b = open();
   PanelPtr field =
-      pick(*menu_of(*b, b->places().row(place_row(*b, "   Drums"))), "Rename").take_panel();
+      pick(*menu_of(*b, b->places().list().row(place_row(*b, "   Drums"))), "Rename").take_panel();
   dynamic_cast<TextField&>(*field).set_text("Beats");
   EXPECT_EQ(enter(*field).kind(), Kind::Close);
   EXPECT_EQ(state.session().place, Place::user("Beats"));
   b->update(state);
-  EXPECT_EQ(b->selected(), Place::user("Beats"));
-  EXPECT_EQ(b->presets().items(), (std::vector<std::string>{"Kick", "Snare"}));
+  EXPECT_EQ(b->places().selected(), Place::user("Beats"));
+  EXPECT_EQ(b->entries().list().items(), (std::vector<std::string>{"Kick", "Snare"}));
 }
 
 TEST_F(BrowserTest, MoveToOffersTheUserPlacesAndTheLoadedPresetFollows) {
   ASSERT_TRUE(state.load_entry(Place::user("Drums"), "Kick"));
   auto b = open();
-  PanelPtr places = pick(*menu_of(*b, b->presets().row(0)), "Move to…").take_panel();
+  PanelPtr places = pick(*menu_of(*b, b->entries().list().row(0)), "Move to…").take_panel();
   EXPECT_EQ(dynamic_cast<List&>(*places).items(),
             (std::vector<std::string>{"Uncategorised", "Drums", "Keys"}));
   EXPECT_EQ(pick(*places, "Keys").kind(), Kind::Close);
@@ -337,54 +341,84 @@ TEST_F(BrowserTest, MoveToOffersTheUserPlacesAndTheLoadedPresetFollows) {
   put(std::nullopt, "Kick", 0.1f);  // a clash: the store refuses, the message shows
   b->update(state);
   click_place(*b, "   Keys");
-  places = pick(*menu_of(*b, b->presets().row(0)), "Move to…").take_panel();
+  places = pick(*menu_of(*b, b->entries().list().row(0)), "Move to…").take_panel();
   EXPECT_EQ(pick(*places, "Uncategorised").kind(), Kind::Close);
-  EXPECT_TRUE(b->status_text().has_value());
+  EXPECT_TRUE(b->footer().status_text().has_value());
   EXPECT_TRUE(store().exists(PresetPath::of("Keys", "Kick")));
 }
 
 TEST_F(BrowserTest, NewFolderTakesTheNextFreeNameAndIsShown) {
   auto b = open();
   EXPECT_EQ(click_place(*b, "   + New Folder").kind(), Kind::Redraw);
-  EXPECT_EQ(b->selected(), Place::user("New Folder"));
+  EXPECT_EQ(b->places().selected(), Place::user("New Folder"));
   click_place(*b, "   + New Folder");
-  EXPECT_EQ(b->selected(), Place::user("New Folder 2"));
-  EXPECT_EQ(b->presets().items(), std::vector<std::string>{});
+  EXPECT_EQ(b->places().selected(), Place::user("New Folder 2"));
+  EXPECT_EQ(b->entries().list().items(), std::vector<std::string>{});
   EXPECT_EQ(place_row(*b, "   New Folder 2") + 1, place_row(*b, "   + New Folder"));
+}
+
+TEST_F(BrowserTest, TheWheelScrollsOnlyTheColumnUnderThePointer) {
+  for (int i = 0; i < 20; ++i) {
+    ASSERT_TRUE(store().add_folder("Folder " + std::to_string(i)));
+    put("Drums", "Tom " + std::to_string(i), 0.1f);
+  }
+  ASSERT_TRUE(state.load_entry(Place::user("Drums"), "Kick"));
+  using Where = Rect (*)(const PresetBrowser&);
+  struct Case {
+    const char* over;
+    Where where;
+    bool places_scroll;
+    bool presets_scroll;
+  };
+  const Case cases[] = {
+      {"places", [](const PresetBrowser& b) { return b.places().list().rect(); }, true, false},
+      {"presets", [](const PresetBrowser& b) { return b.entries().list().rect(); }, false, true},
+      {"status line", [](const PresetBrowser& b) { return b.footer().layout().status; }, false,
+       false},
+  };
+  for (const Case& c : cases) {
+    auto b = open();
+    ASSERT_TRUE(b->places().list().scrolls() && b->entries().list().scrolls());
+    const Rect r = c.where(*b);
+    b->input(RawEvent::wheel(0, cx(r), cy(r), 0, -1), state);
+    EXPECT_EQ(b->places().list().scroll() > 0, c.places_scroll) << c.over;
+    EXPECT_EQ(b->entries().list().scroll() > 0, c.presets_scroll) << c.over;
+  }
 }
 
 TEST_F(BrowserTest, DraggingAUserPresetOntoAFolderMovesIt) {
   ASSERT_TRUE(state.load_entry(Place::user("Drums"), "Snare"));
   auto b = open();
-  const Rect from = b->presets().row(1);
-  const Rect keys = b->places().row(place_row(*b, "   Keys"));
-  const Rect own = b->places().row(place_row(*b, "   Drums"));
-  const Rect bass = b->places().row(place_row(*b, "   Bass"));
+  const Rect from = b->entries().list().row(1);
+  const Rect keys = b->places().list().row(place_row(*b, "   Keys"));
+  const Rect own = b->places().list().row(place_row(*b, "   Drums"));
+  const Rect bass = b->places().list().row(place_row(*b, "   Bass"));
 
   b->input(RawEvent::press(0, from.x + 20, cy(from)), state);
   b->input(RawEvent::move(0, from.x + 23, cy(from)), state);
-  EXPECT_FALSE(b->ghost_rect()) << "not past 4 units yet";
+  EXPECT_FALSE(b->drag().ghost_rect()) << "not past 4 units yet";
   for (const Rect& over : {bass, own}) {
     b->input(RawEvent::move(0, over.x + 20, cy(over)), state);
-    EXPECT_TRUE(b->ghost_rect());
-    EXPECT_EQ(b->drop_target(), std::nullopt) << "factory places and its own folder take nothing";
+    EXPECT_TRUE(b->drag().ghost_rect());
+    EXPECT_EQ(b->drag().drop_target(b->places()), std::nullopt)
+        << "factory places and its own folder take nothing";
   }
   b->input(RawEvent::release(0, own.x + 20, cy(own)), state);
   EXPECT_TRUE(store().exists(PresetPath::of("Drums", "Snare"))) << "dropped on its own folder";
 
   b->input(RawEvent::press(0, from.x + 20, cy(from)), state);
   b->input(RawEvent::move(0, keys.x + 20, cy(keys)), state);
-  EXPECT_EQ(b->drop_target(), place_row(*b, "   Keys"));
+  EXPECT_EQ(b->drag().drop_target(b->places()), place_row(*b, "   Keys"));
   EXPECT_EQ(b->input(RawEvent::release(0, keys.x + 20, cy(keys)), state).kind(), Kind::Redraw);
   EXPECT_TRUE(store().exists(PresetPath::of("Keys", "Snare")));
   EXPECT_EQ(state.session().place, Place::user("Keys"));
-  EXPECT_EQ(b->selected(), Place::user("Keys"));
+  EXPECT_EQ(b->places().selected(), Place::user("Keys"));
 
   click_place(*b, "   Bass");
-  const Rect factory = b->presets().row(0);
+  const Rect factory = b->entries().list().row(0);
   b->input(RawEvent::press(0, factory.x + 20, cy(factory)), state);
   b->input(RawEvent::move(0, keys.x + 20, cy(keys)), state);
-  EXPECT_FALSE(b->ghost_rect()) << "factory presets cannot be dragged";
+  EXPECT_FALSE(b->drag().ghost_rect()) << "factory presets cannot be dragged";
 }
 
 TEST_F(BrowserTest, FooterOffersFileCommandsOnlyWithAFileServiceAndNeverShare) {
@@ -395,7 +429,7 @@ TEST_F(BrowserTest, FooterOffersFileCommandsOnlyWithAFileServiceAndNeverShare) {
   auto b = open();
   EXPECT_EQ(footer_labels(*b),
             (std::vector<std::string>{"Export", "Import", "Random", "Init", "Save", "Save As…"}));
-  const BrowserFooter f = b->footer();
+  const BrowserFooter::Layout f = b->footer().layout();
   EXPECT_FLOAT_EQ(f.buttons.back().x + f.buttons.back().w, 161 + 520 - 5);
   EXPECT_FLOAT_EQ(f.buttons.back().y, 64 + 320 - 25);
   EXPECT_LT(f.status.x + f.status.w, f.buttons.front().x) << "the status line stops before them";
@@ -426,7 +460,7 @@ TEST_F(BrowserTest, ExportingAnEmptyStoreSaysSoAndOpensNoDialog) {
   EXPECT_EQ(pick(*press_footer(*b, "Export").take_panel(), "All user presets…").kind(),
             Kind::Close);
   EXPECT_TRUE(io->exports.empty());
-  EXPECT_EQ(b->status_text(), "No user presets to export");
+  EXPECT_EQ(b->footer().status_text(), "No user presets to export");
 }
 
 TEST_F(BrowserTest, FooterCommandsWorkOnTheEditorsPreset) {
@@ -479,7 +513,7 @@ TEST_F(BrowserTest, OutsideChangesRebuildOnUpdate) {
   EXPECT_EQ(b->update(state).kind(), Kind::Nothing);
   ASSERT_TRUE(state.step_preset(true));  // the program field's arrow
   EXPECT_EQ(b->update(state).kind(), Kind::Redraw);
-  EXPECT_EQ(b->presets().chosen(), std::optional<std::size_t>(0));
+  EXPECT_EQ(b->entries().list().chosen(), std::optional<std::size_t>(0));
   EXPECT_EQ(b->update(state).kind(), Kind::Nothing);
 }
 
@@ -490,14 +524,14 @@ TEST_F(BrowserTest, DrawsStatusAndDragWhereTheyBelong) {
     panel_pictures::Picture plain(842, 448, scale);
     b->draw(plain.pixmap, plain.transform);
     EXPECT_FALSE(plain.touched({0, 0, r.x - 1, 448})) << "nothing outside the browser";
-    EXPECT_EQ(plain.at(cx(b->presets_rect()), r.y + r.h - 40),
+    EXPECT_EQ(plain.at(cx(b->entries().list().rect()), r.y + r.h - 40),
               weftline_core::pixel(24, 24, 27, 255));
 
     b->say("Deleted \u201cKick\u201d");
     panel_pictures::Picture status(842, 448, scale);
     b->draw(status.pixmap, status.transform);
     status.keep("browser_status");
-    EXPECT_TRUE(panel_pictures::differ_only_inside(plain, status, b->footer().status));
+    EXPECT_TRUE(panel_pictures::differ_only_inside(plain, status, b->footer().layout().status));
     b->say(std::nullopt);
   }
 }

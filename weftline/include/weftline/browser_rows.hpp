@@ -40,6 +40,11 @@ struct BrowserEntry {
   friend bool operator==(const BrowserEntry&, const BrowserEntry&) = default;
 };
 
+// Where the entry's preset lives in the store (user presets only).
+weftline_presets::PresetPath path_of(const BrowserEntry& entry);
+// Whether the entry is the preset the editor has loaded.
+bool is_current(const BrowserEntry& entry, const PresetSession& session);
+
 // "FACTORY" and its categories in order of first appearance (only with factory presets), then
 // "USER", the top level, the store's folders in listing order and "+ New Folder".
 std::vector<PlaceRow> place_rows(std::span<const weftline_model::FactoryPreset> factory,
