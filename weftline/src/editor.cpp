@@ -52,10 +52,6 @@ void EditorState::flush_engine() {
   note_values_sent();
 }
 
-void EditorState::note_values_sent() {
-  if (params_.take_values_sent() && !session_.loading) session_.modified = true;
-}
-
 void EditorState::handle_host(const weftline_model::HostInput& input) {
   params_.handle_host(input);
   note_values_sent();
@@ -68,8 +64,8 @@ std::size_t EditorState::pump() {
 }
 
 bool EditorState::at_rest(double now_ms) const {
-  return params_.at_rest() && !refresh_all_ && !pages_changed_ && !host_ui_.indications_changed() &&
-         (!session_.preset_io || session_.preset_io->idle()) &&
+  return params_.at_rest() && !session_.refresh_all && !pages_changed_ &&
+         !host_ui_.indications_changed() && (!session_.preset_io || session_.preset_io->idle()) &&
          live_.at_rest(params_.link().telemetry(), now_ms);
 }
 

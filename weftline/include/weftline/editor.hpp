@@ -15,6 +15,7 @@
 #include "weftline/editor/host_ui.hpp"
 #include "weftline/editor/live.hpp"
 #include "weftline/editor/param_session.hpp"
+#include "weftline/editor/preset_operations.hpp"
 #include "weftline/editor/presets.hpp"
 #include "weftline/indication.hpp"
 #include "weftline/shared_cell.hpp"
@@ -27,18 +28,10 @@
 #include "weftline_model/binding.hpp"
 #include "weftline_model/controller.hpp"
 #include "weftline_model/model.hpp"
-#include "weftline_model/result.hpp"
 #include "weftline_presets/io.hpp"
 #include "weftline_presets/random.hpp"
 
 namespace weftline {
-
-using weftline_model::Error;
-using weftline_model::Result;
-using weftline_model::Status;
-
-// The editor's part of the plug-in state: (key, value) texts.
-using UiPairs = std::vector<std::pair<std::string, std::string>>;
 
 class EditorState;
 class Panel;         // a pop-up panel over the faceplate
@@ -131,40 +124,40 @@ class EditorState {
   // The shared store and the factory list; none when the editor keeps no user presets.
   std::optional<weftline_presets::PresetSetup> preset_setup() const { return session_.presets; }
 
-  // ---- preset operations; failures come back as texts for the flash ----
-  // Every parameter to its default, then the preset's values, as one undo step; the session
-  // records the preset's name and comment and is unmodified afterwards.
-  void load_preset(const weftline_model::Preset& preset);
-  // Every parameter to its default; no name, comment or place.
-  void init_preset();
-  // The previous or next preset of the factory list followed by every user preset.
-  Status step_preset(bool forward);
-  // Loads a factory preset (by category and name) or a user preset from the store, as stepping
-  // does, and makes its place the current one.
-  Status load_entry(const weftline_presets::Place& place, const std::string& name);
-  // A random patch from a fresh seed (another flavour than last time, more often than not).
-  void randomise_preset();
-  void randomise_preset_seeded(weftline_presets::Seed seed);
-  // The current values as a preset of that name, with the session's comment and the app version.
-  weftline_model::Preset capture_preset(std::string name) const;
-  // Saves the current values into the user store and makes that the current preset's place.
-  Status write_user_preset(std::string_view name, std::optional<std::string_view> folder);
-  // Saves over the current user preset; none when there is no user place to save to (the caller
-  // asks for a name instead).
-  std::optional<Status> save_preset_in_place();
-  // The current preset's name ("Init" without one) and text.
-  std::pair<std::string, std::string> current_preset_text() const;
-  // Loads a preset text from outside (checked against the app version); its name or why not.
-  Result<std::string> import_preset_text(std::string_view text);
-  // Imports a preset or library text and says how it went in the flash.
-  void import_and_flash(std::string_view text);
+  // ---- preset operations (see PresetOperations); failures come back as texts for the flash ----
+  void load_preset(const weftline_model::Preset& preset) { preset_operations().load(preset); }
+  void init_preset() { preset_operations().init(); }
+  Status step_preset(bool forward) { return preset_operations().step(forward); }
+  Status load_entry(const weftline_presets::Place& place, const std::string& name) {
+    return preset_operations().load_entry(place, name);
+  }
+  void randomise_preset() { preset_operations().randomise(); }
+  void randomise_preset_seeded(weftline_presets::Seed seed) {
+    preset_operations().randomise_seeded(seed);
+  }
+  weftline_model::Preset capture_preset(std::string name) const {
+    return session_.capture(std::move(name), model());
+  }
+  Status write_user_preset(std::string_view name, std::optional<std::string_view> folder) {
+    return preset_operations().write_user_preset(name, folder);
+  }
+  std::optional<Status> save_preset_in_place() { return preset_operations().save_in_place(); }
+  std::pair<std::string, std::string> current_preset_text() const {
+    return session_.current_text(model());
+  }
+  Result<std::string> import_preset_text(std::string_view text) {
+    return preset_operations().import_text(text);
+  }
+  void import_and_flash(std::string_view text) { preset_operations().import_and_flash(text); }
   void flash_preset(std::string text) { session_.flash = std::move(text); }
-  // Offers a drop to the preset import: preset and library files are read and imported, other
-  // data goes to the file service. Whether anything was taken.
-  bool import_drop(const weftline_core::RawEvent& drop);
-  bool import_files(std::span<const std::string> paths);
+  bool import_drop(const weftline_core::RawEvent& drop) {
+    return preset_operations().import_drop(drop);
+  }
+  bool import_files(std::span<const std::string> paths) {
+    return preset_operations().import_files(paths);
+  }
   // Set by a preset load, when every control may have changed; the view takes it to repaint all.
-  bool take_refresh_all() noexcept { return std::exchange(refresh_all_, false); }
+  bool take_refresh_all() noexcept { return std::exchange(session_.refresh_all, false); }
 
   // Set whenever something went to the link; the shell takes it to ask the host for a flush.
   bool needs_host_flush() const noexcept { return params_.needs_host_flush(); }
@@ -205,8 +198,9 @@ class EditorState {
   weftline_bridge::EditorEnd& link() noexcept { return params_.link(); }
 
  private:
+  PresetOperations preset_operations() noexcept { return {session_, params_}; }
   // A value sent outside a preset load marks the preset modified.
-  void note_values_sent();
+  void note_values_sent() { preset_operations().note_values_sent(); }
 
   PresetSession session_;
   Live live_;
@@ -222,7 +216,6 @@ class EditorState {
   bool pages_changed_ = false;
   std::optional<std::pair<float, float>> pointer_;
   double now_ms_ = 0.0;
-  bool refresh_all_ = false;
 };
 
 }  // namespace weftline

@@ -1,8 +1,8 @@
-// Preset operations of the editor state: loading, Init, stepping through the factory and user
-// presets, and capturing the current values as a preset.
+// Preset operations: loading, Init and stepping through the factory and user presets.
+#include "weftline/editor/preset_operations.hpp"
+
 #include <vector>
 
-#include "weftline/editor.hpp"
 #include "weftline_model/message.hpp"
 #include "weftline_presets/naming.hpp"
 
@@ -15,8 +15,6 @@ using weftline_presets::Folder;
 using weftline_presets::gone_message;
 using weftline_presets::Place;
 using weftline_presets::PresetPath;
-
-constexpr std::string_view INIT_NAME = "Init";
 
 // One entry of the stepping list.
 struct StepEntry {
@@ -54,17 +52,32 @@ Result<std::string> entry_text(const PresetSession& session, const StepEntry& en
 
 }  // namespace
 
-void EditorState::load_preset(const Preset& preset) {
+void PresetOperations::note_values_sent() {
+  if (params_.take_values_sent() && !session_.loading) session_.modified = true;
+}
+
+void PresetOperations::pump() {
+  params_.pump();
+  note_values_sent();
+}
+
+void PresetOperations::flush() {
+  params_.flush_engine();
+  note_values_sent();
+}
+
+void PresetOperations::load(const Preset& preset) {
   // Values the host sent before the load are older than it: taken now, the load replaces them;
   // taken at the next pump, they would undo part of it.
   pump();
   session_.random_category.reset();
   session_.comment = preset.comment;
-  const std::vector<float> values = preset.values_for(model().specs());
-  flush_engine();
-  refresh_all_ = true;
+  const std::vector<float> values = preset.values_for(params_.model().specs());
+  flush();
+  session_.refresh_all = true;
   session_.loading = true;
-  edit([&](weftline_model::Edit& e) {
+  {
+    weftline_model::Edit e = params_.model().edit(weftline_model::EditSource::User);
     e.group([&](weftline_model::Edit& g) {
       for (uint32_t row = 0; row < values.size(); ++row) {
         g.begin(row);
@@ -72,21 +85,22 @@ void EditorState::load_preset(const Preset& preset) {
         g.end(row);
       }
     });
-  });
+  }
+  flush();
   session_.loading = false;
   session_.name = preset.name;
   session_.modified = false;
 }
 
-void EditorState::init_preset() {
+void PresetOperations::init() {
   Preset init;
-  init.name = std::string(INIT_NAME);
-  load_preset(init);
+  init.name = std::string(PresetSession::INIT_NAME);
+  load(init);
   session_.name.reset();
   session_.place.reset();
 }
 
-Status EditorState::step_preset(bool forward) {
+Status PresetOperations::step(bool forward) {
   const std::vector<StepEntry> list = stepping_list(session_);
   if (list.empty()) return weftline_model::error("No presets yet");
   const std::size_t n = list.size();
@@ -104,32 +118,16 @@ Status EditorState::step_preset(bool forward) {
   return load_entry(list[next].place, list[next].name);
 }
 
-Status EditorState::load_entry(const Place& place, const std::string& name) {
+Status PresetOperations::load_entry(const Place& place, const std::string& name) {
   const StepEntry entry{place, name};
   const Result<std::string> text = entry_text(session_, entry);
   if (!text) return Error{text.error()};
   Result<Preset> parsed = Preset::parse(*text);
   if (!parsed) return weftline_model::error(fill("\u201c{}\u201d: {}", entry.name, parsed.error()));
   parsed->name = entry.name;  // the store's name wins over the text's own
-  load_preset(*parsed);
+  load(*parsed);
   session_.place = entry.place;
   return Status::success();
-}
-
-Preset EditorState::capture_preset(std::string name) const {
-  Preset preset = Preset::capture(std::move(name), model().specs(), model().values());
-  if (session_.app_version) {
-    preset.product = std::string(session_.app_version->product);
-    preset.version = std::string(session_.app_version->version);
-  }
-  preset.comment = session_.comment;
-  return preset;
-}
-
-std::pair<std::string, std::string> EditorState::current_preset_text() const {
-  std::string name = session_.name.value_or(std::string(INIT_NAME));
-  std::string text = capture_preset(name).to_text(model().specs());
-  return {std::move(name), std::move(text)};
 }
 
 }  // namespace weftline

@@ -1,5 +1,5 @@
 // The Random command: a fresh seed for every press, and the patch a seed stands for.
-#include "weftline/editor.hpp"
+#include "weftline/editor/preset_operations.hpp"
 #include "weftline_model/message.hpp"
 
 namespace weftline {
@@ -33,7 +33,7 @@ std::vector<float> uniform_values(Rng& state, std::span<const weftline_model::Pa
 
 }  // namespace
 
-void EditorState::randomise_preset() {
+void PresetOperations::randomise() {
   Rng state(finalise(session_.random_state));
   session_.random_state = state.step();
   Seed seed{static_cast<uint32_t>(state.step()) & Seed::MASK};
@@ -45,18 +45,18 @@ void EditorState::randomise_preset() {
     }
     session_.last_flavour = session_.flavour(seed);
   }
-  randomise_preset_seeded(seed);
+  randomise_seeded(seed);
 }
 
-void EditorState::randomise_preset_seeded(Seed seed) {
+void PresetOperations::randomise_seeded(Seed seed) {
   pump();  // the patch keeps some of the current values: the host's newest among them
   Rng state(seed.rng());
-  const auto specs = model().specs();
+  const auto specs = params_.model().specs();
   Preset preset;
   std::vector<float> values;
   std::optional<std::string> category;
   if (session_.random) {
-    RandomPatch patch = session_.random(state, model().values());
+    RandomPatch patch = session_.random(state, params_.model().values());
     values = std::move(patch.values);
     preset.name = std::move(patch.name);
     preset.comment = patch.label.empty() ? fill("Random, seed {}", seed.text())
@@ -72,7 +72,7 @@ void EditorState::randomise_preset_seeded(Seed seed) {
       preset.values.push_back({*id, values[row]});
     }
   }
-  load_preset(preset);
+  load(preset);
   session_.place.reset();
   session_.random_category = std::move(category);
 }

@@ -1,8 +1,9 @@
-// Preset operations of the editor state that take presets from outside: preset texts, library
-// texts and dropped files.
+// Preset operations that take presets from outside: preset texts, library texts and dropped
+// files.
+#include "weftline/editor/preset_operations.hpp"
+
 #include <filesystem>
 
-#include "weftline/editor.hpp"
 #include "weftline_model/message.hpp"
 #include "weftline_presets/library.hpp"
 
@@ -22,37 +23,37 @@ using weftline_presets::read_import_file;
 
 }  // namespace
 
-Result<std::string> EditorState::import_preset_text(std::string_view text) {
+Result<std::string> PresetOperations::import_text(std::string_view text) {
   Result<Preset> parsed = Preset::parse(text);
   if (!parsed) return Error{parsed.error()};
   if (session_.app_version) {
     Status accepted = session_.app_version->accepts(parsed->product, parsed->version);
     if (!accepted) return Error{accepted.error()};
   }
-  load_preset(*parsed);
+  load(*parsed);
   session_.place.reset();
   return parsed->name;
 }
 
-void EditorState::import_and_flash(std::string_view text) {
+void PresetOperations::import_and_flash(std::string_view text) {
   if (!is_library(text)) {
-    const Result<std::string> name = import_preset_text(text);
-    flash_preset(name ? fill("Imported \u201c{}\u201d", *name) : import_failed(name.error()));
+    const Result<std::string> name = import_text(text);
+    flash(name ? fill("Imported \u201c{}\u201d", *name) : import_failed(name.error()));
     return;
   }
   Result<Library> library = parse_library(text);
-  if (!library) return flash_preset(import_failed(library.error()));
+  if (!library) return flash(import_failed(library.error()));
   if (session_.app_version) {
     Status accepted = session_.app_version->accepts(library->product, library->version);
-    if (!accepted) return flash_preset(import_failed(accepted.error()));
+    if (!accepted) return flash(import_failed(accepted.error()));
   }
-  if (!session_.presets) return flash_preset(import_failed("this editor keeps no user presets"));
+  if (!session_.presets) return flash(import_failed("this editor keeps no user presets"));
   const LibraryImport done =
       import_library(session_.presets->store, *library, session_.app_version);
-  flash_preset(done.summary());
+  flash(done.summary());
 }
 
-bool EditorState::import_drop(const weftline_core::RawEvent& drop) {
+bool PresetOperations::import_drop(const weftline_core::RawEvent& drop) {
   switch (drop.kind) {
     case weftline_core::RawKind::DropFiles:
       return import_files(drop.paths);
@@ -63,14 +64,14 @@ bool EditorState::import_drop(const weftline_core::RawEvent& drop) {
   }
 }
 
-bool EditorState::import_files(std::span<const std::string> paths) {
+bool PresetOperations::import_files(std::span<const std::string> paths) {
   bool taken = false;
   for (const std::string& path : paths) {
     if (!is_import_file(std::filesystem::path(path).filename().native())) continue;
     taken = true;
     const Result<std::string> text = read_import_file(path);
     if (!text) {
-      flash_preset(import_failed(text.error()));
+      flash(import_failed(text.error()));
     } else {
       import_and_flash(*text);
     }
