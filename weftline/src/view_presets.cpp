@@ -16,8 +16,6 @@ namespace {
 using weftline_presets::Exported;
 using weftline_presets::Failed;
 using weftline_presets::Imported;
-using weftline_presets::IoEvent;
-using weftline_presets::PresetIo;
 
 // How long the program field shows a preset message before the name comes back.
 constexpr double FLASH_MS = 1500.0;
@@ -73,8 +71,8 @@ void EditorView::open_save_as(EditorState& state) {
 }
 
 void EditorView::tick_presets(EditorState& state) {
-  if (const std::shared_ptr<PresetIo> io = state.session().preset_io) {
-    while (std::optional<IoEvent> event = io->take_event()) {
+  if (const std::shared_ptr<weftline_presets::PresetIo> io = state.session().preset_io) {
+    while (std::optional<weftline_presets::IoEvent> event = io->take_event()) {
       if (auto* imported = std::get_if<Imported>(&*event)) {
         state.import_and_flash(imported->text);
       } else if (auto* exported = std::get_if<Exported>(&*event)) {
