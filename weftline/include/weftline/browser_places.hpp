@@ -19,10 +19,10 @@ class BrowserPlaces {
  public:
   // What the list's pick asks of the rest of the browser.
   enum class Picked : uint8_t {
-    Nothing,                  // no pick, or no row there
-    Kept,                     // a heading, or a folder the store refused: the selection stands
-    weftline_presets::Place,  // another place is selected
-    NewFolder,                // a folder was made in the store and is selected
+    Nothing,    // no pick, or no row there
+    Kept,       // a heading, or a folder the store refused: the selection stands
+    Place,      // another place is selected
+    NewFolder,  // a folder was made in the store and is selected
   };
 
   // Empty until given rows.
