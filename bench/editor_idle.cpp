@@ -85,17 +85,17 @@ void BM_EditorMainThread(benchmark::State& state) {
   const auto audio_mode = Audio(state.range(0));
   const double scale = double(state.range(1));
   auto lib = weftline_host::Library::open(POLYZORBEL_CLAP);
-  if (auto* error = std::get_if<std::string>(&lib)) {
-    state.SkipWithError(error->c_str());
+  if (!lib) {
+    state.SkipWithError(lib.error().c_str());
     return;
   }
   weftline_host::Host host;
-  auto created = weftline_host::Plugin::create(*std::get<0>(lib), host);
-  if (auto* error = std::get_if<std::string>(&created)) {
-    state.SkipWithError(error->c_str());
+  auto created = weftline_host::Plugin::create(**lib, host);
+  if (!created) {
+    state.SkipWithError(created.error().c_str());
     return;
   }
-  auto& plugin = *std::get<0>(created);
+  auto& plugin = **created;
   const auto* gui = plugin.gui();
   if (!plugin.init() || !plugin.activate(RATE, 1, BLOCK) || !gui ||
       !gui->set_scale(plugin.clap(), scale)) {

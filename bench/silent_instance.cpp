@@ -19,8 +19,8 @@ struct Instance {
   std::unique_ptr<weftline_host::Plugin> plugin;
 
   Instance() {
-    library = std::move(std::get<0>(weftline_host::Library::open(POLYZORBEL_CLAP)));
-    plugin = std::move(std::get<0>(weftline_host::Plugin::create(*library, host)));
+    library = weftline_host::Library::open(POLYZORBEL_CLAP).value();
+    plugin = weftline_host::Plugin::create(*library, host).value();
     plugin->init();
     plugin->activate(RATE, 1, BLOCK);
     plugin->start_processing();

@@ -173,8 +173,8 @@ int main(int argc, char** argv) {
     else fail("unknown option " + flag);
   }
   auto opened = weftline_host::Library::open(plugin_path);
-  if (auto* error = std::get_if<std::string>(&opened)) fail(*error);
-  auto& library = *std::get<0>(opened);
+  if (!opened) fail(opened.error());
+  auto& library = **opened;
 
   const auto started = std::chrono::steady_clock::now();
   const auto elapsed = [&] {
@@ -184,8 +184,8 @@ int main(int argc, char** argv) {
   while (elapsed() < seconds) {
     weftline_host::Host host;
     auto created = weftline_host::Plugin::create(library, host);
-    if (auto* error = std::get_if<std::string>(&created)) fail(*error);
-    auto& plugin = *std::get<0>(created);
+    if (!created) fail(created.error());
+    auto& plugin = **created;
     if (!plugin.init()) fail("init failed");
     std::vector<Param> params;
     for (uint32_t i = 0; i < plugin.param_count(); ++i) {

@@ -42,11 +42,11 @@ struct Rig {
 
   explicit Rig(bool effects) {
     auto lib = Library::open(plugin_path);
-    if (auto* error = std::get_if<std::string>(&lib)) fail(*error);
-    library = std::move(std::get<0>(lib));
+    if (!lib) fail(lib.error());
+    library = std::move(*lib);
     auto created = Plugin::create(*library, host);
-    if (auto* error = std::get_if<std::string>(&created)) fail(*error);
-    plugin = std::move(std::get<0>(created));
+    if (!created) fail(created.error());
+    plugin = std::move(*created);
     if (!plugin->init() || !plugin->activate(RATE, 1, BLOCK) || !plugin->start_processing()) {
       fail("the plug-in did not start");
     }

@@ -6,8 +6,9 @@
 namespace weftline_host_native {
 namespace {
 
-// Theme names first (freedesktop), then the classic names every theme and the core font have.
-constexpr const char* NAMES[8][3] = {
+// Theme names first (freedesktop), then the classic names every theme and the core font have; in
+// the order of CursorShape.
+constexpr const char* NAMES[CURSOR_COUNT][3] = {
     {"default", "left_ptr", nullptr},
     {"pointer", "hand2", nullptr},
     {"grabbing", "closedhand", "fleur"},
@@ -33,16 +34,17 @@ Cursors::~Cursors() {
   if (context_) xcb_cursor_context_free(context_);
 }
 
-xcb_cursor_t Cursors::get(uint8_t shape) {
-  if (shape >= loaded_.size() || !context_) return XCB_NONE;
-  if (loaded_[shape] == XCB_NONE) {
-    for (const char* name : NAMES[shape]) {
+xcb_cursor_t Cursors::get(weftline_core::CursorShape shape) {
+  const auto index = std::size_t(shape);
+  if (index >= loaded_.size() || !context_) return XCB_NONE;
+  if (loaded_[index] == XCB_NONE) {
+    for (const char* name : NAMES[index]) {
       if (!name) break;
-      loaded_[shape] = xcb_cursor_load_cursor(context_, name);
-      if (loaded_[shape] != XCB_NONE) break;
+      loaded_[index] = xcb_cursor_load_cursor(context_, name);
+      if (loaded_[index] != XCB_NONE) break;
     }
   }
-  return loaded_[shape];
+  return loaded_[index];
 }
 
 }  // namespace weftline_host_native

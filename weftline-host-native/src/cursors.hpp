@@ -6,6 +6,9 @@
 #include <array>
 #include <cstdint>
 
+#include "weftline_core/cursor.hpp"
+#include "weftline_host_native/shell.hpp"
+
 struct xcb_cursor_context_t;
 
 namespace weftline_host_native {
@@ -17,13 +20,13 @@ class Cursors {
   Cursors(const Cursors&) = delete;
   Cursors& operator=(const Cursors&) = delete;
 
-  // The cursor for a shape (0 arrow ... 7 text beam); 0 (the parent's) when none loads.
-  xcb_cursor_t get(uint8_t shape);
+  // The cursor for a shape; 0 (the parent's) when none loads.
+  xcb_cursor_t get(weftline_core::CursorShape shape);
 
  private:
   xcb_connection_t* c_;
   xcb_cursor_context_t* context_ = nullptr;
-  std::array<xcb_cursor_t, 8> loaded_{};
+  std::array<xcb_cursor_t, CURSOR_COUNT> loaded_{};
 };
 
 }  // namespace weftline_host_native

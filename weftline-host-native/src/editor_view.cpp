@@ -25,7 +25,8 @@ class SharedStateView final : public WindowView {
     const weftline_core::CursorShape shape = view_->cursor(*state);
     // A binding's "whatever the kind uses" has been resolved by the view; anything past the eight
     // system cursors shows the arrow.
-    cursor_ = shape < weftline_core::CursorShape::KindDefault ? uint8_t(shape) : 0;
+    cursor_ =
+        shape < weftline_core::CursorShape::KindDefault ? shape : weftline_core::CursorShape::Arrow;
   }
   void tick(double now_ms) override {
     if (auto state = editor_.write()) view_->tick(*state, now_ms);
@@ -34,7 +35,7 @@ class SharedStateView final : public WindowView {
     if (auto state = editor_.write()) return view_->render(*state, target);
     return {};
   }
-  uint8_t cursor() const override { return cursor_; }
+  weftline_core::CursorShape cursor() const override { return cursor_; }
   void set_scale(float scale) override { view_->set_scale(scale); }
   void set_badge(std::string text) override { view_->set_badge(std::move(text)); }
   bool takes_key(const weftline_core::RawEvent& key) const override {
@@ -49,7 +50,7 @@ class SharedStateView final : public WindowView {
  private:
   EditorCell editor_;
   std::unique_ptr<weftline::EditorView> view_;
-  uint8_t cursor_ = 0;
+  weftline_core::CursorShape cursor_ = weftline_core::CursorShape::Arrow;
 };
 
 }  // namespace

@@ -64,7 +64,7 @@ EventStatus EditorWindow::input(const ShellEvent& e, WindowContext& context) {
   }
   if (input.kind != weftline_core::RawKind::Ignored) {
     view_->handle(input);
-    if (const uint8_t shape = view_->cursor(); shape != cursor_) {
+    if (const weftline_core::CursorShape shape = view_->cursor(); shape != cursor_) {
       cursor_ = shape;
       context.set_cursor(shape);
     }

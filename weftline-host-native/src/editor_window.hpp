@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "weftline_core/cursor.hpp"
 #include "weftline_core/raster.hpp"
 #include "weftline_host_native/present.hpp"
 #include "weftline_host_native/shell.hpp"
@@ -71,7 +72,7 @@ class EditorWindow {
   float zoom_;
   bool key_passthrough_;
   Redraw redraw_ = Redraw::Full;
-  uint8_t cursor_ = 0;  // the shape the window shows
+  weftline_core::CursorShape cursor_ = weftline_core::CursorShape::Arrow;  // the window shows
 };
 
 }  // namespace weftline_host_native

@@ -109,7 +109,7 @@ class ShellWindow::Impl final : public WindowContext {
     xcb_flush(c_.get());
     return {};
   }
-  void set_cursor(uint8_t shape) override {
+  void set_cursor(weftline_core::CursorShape shape) override {
     if (!alive()) return;
     const uint32_t cursor[] = {cursors_.get(shape)};
     xcb_change_window_attributes(c_.get(), window_, XCB_CW_CURSOR, cursor);

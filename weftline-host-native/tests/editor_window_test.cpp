@@ -15,6 +15,7 @@
 
 namespace {
 
+using weftline_core::CursorShape;
 using weftline_core::PixelRect;
 using weftline_core::RawEvent;
 using weftline_core::RawKind;
@@ -32,7 +33,7 @@ struct ViewProbe {
   int cancels = 0;
   float scale = 1.0f;
   std::vector<PixelRect> damage;  // painted at the next render
-  uint8_t cursor = 0;
+  CursorShape cursor = CursorShape::Arrow;
   bool takes_keys = false;
 };
 
@@ -45,7 +46,7 @@ class ProbeView final : public native::WindowView {
     painted_ = std::exchange(probe_->damage, {});
     return painted_;
   }
-  uint8_t cursor() const override { return probe_->cursor; }
+  CursorShape cursor() const override { return probe_->cursor; }
   void set_scale(float scale) override { probe_->scale = scale; }
   void set_badge(std::string) override {}
   bool takes_key(const RawEvent&) const override { return probe_->takes_keys; }
@@ -92,12 +93,12 @@ struct ContextProbe final : native::WindowContext {
   double scale() const override { return 1.0; }
   void request_redraw() override { ++redraws; }
   Status resize(double, double) override { return {}; }
-  void set_cursor(uint8_t shape) override { cursors.push_back(shape); }
+  void set_cursor(CursorShape shape) override { cursors.push_back(shape); }
   Status start_timer(uint32_t) override { return {}; }
   xcb_connection_t* connection() const override { return nullptr; }
   xcb_window_t window() const override { return 0; }
   int redraws = 0;
-  std::vector<uint8_t> cursors;
+  std::vector<CursorShape> cursors;
 };
 
 class EditorWindowTest : public ::testing::Test {
@@ -211,11 +212,12 @@ TEST_F(EditorWindowTest, KeysTheViewDoesNotTakeGoBackToTheHost) {
 }
 
 TEST_F(EditorWindowTest, TheViewsCursorReachesTheWindowOnlyWhenItChanges) {
-  for (const uint8_t shape : {0, 3, 3, 7, 0}) {
+  using enum CursorShape;
+  for (const CursorShape shape : {Arrow, ResizeUpDown, ResizeUpDown, Text, Arrow}) {
     view->cursor = shape;
     EXPECT_EQ(handler->event(native::PointerMoved{1.0, 1.0, {}}), EventStatus::Captured);
   }
-  EXPECT_EQ(context.cursors, (std::vector<uint8_t>{3, 7, 0}));
+  EXPECT_EQ(context.cursors, (std::vector<CursorShape>{ResizeUpDown, Text, Arrow}));
 }
 
 TEST_F(EditorWindowTest, TheViewTicksAtMostOncePer8Milliseconds) {

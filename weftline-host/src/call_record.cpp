@@ -206,7 +206,7 @@ std::string format_call(const RecordedCall& call) {
   return {};
 }
 
-std::variant<std::vector<RecordedCall>, std::string> parse_call_record(std::string_view text) {
+weftline_model::Result<std::vector<RecordedCall>> parse_call_record(std::string_view text) {
   std::vector<RecordedCall> calls;
   std::size_t number_of_line = 0;
   while (!text.empty()) {
@@ -219,7 +219,7 @@ std::variant<std::vector<RecordedCall>, std::string> parse_call_record(std::stri
     RecordedCall call;
     call.line = number_of_line;
     if (const auto error = read_call(words, call)) {
-      return "line " + std::to_string(number_of_line) + ": " + *error;
+      return weftline_model::error("line " + std::to_string(number_of_line) + ": " + *error);
     }
     calls.push_back(std::move(call));
   }

@@ -8,24 +8,25 @@
 
 namespace weftline_host {
 
-std::variant<std::unique_ptr<Library>, std::string> Library::open(const std::string& path) {
+weftline_model::Result<std::unique_ptr<Library>> Library::open(const std::string& path) {
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
     const char* why = dlerror();
-    return "cannot load " + path + ": " + (why ? why : "unknown error");
+    return weftline_model::error("cannot load " + path + ": " + (why ? why : "unknown error"));
   }
   const auto* entry = static_cast<const clap_plugin_entry_t*>(dlsym(handle, "clap_entry"));
   if (!entry) {
     dlclose(handle);
-    return path + " has no clap_entry";
+    return weftline_model::error(path + " has no clap_entry");
   }
   if (entry->clap_version.major != 1) {
     dlclose(handle);
-    return path + " speaks CLAP " + std::to_string(entry->clap_version.major) + ", not 1";
+    const std::string version = std::to_string(entry->clap_version.major);
+    return weftline_model::error(path + " speaks CLAP " + version + ", not 1");
   }
   if (!entry->init || !entry->deinit || !entry->get_factory || !entry->init(path.c_str())) {
     dlclose(handle);
-    return path + ": clap_entry init failed";
+    return weftline_model::error(path + ": clap_entry init failed");
   }
   auto library = std::make_unique<Library>(Library::Token{});
   library->handle_ = handle;
@@ -67,18 +68,20 @@ void AudioOut::resize(uint32_t frames) {
   }
 }
 
-std::variant<std::unique_ptr<Plugin>, std::string> Plugin::create(const Library& library,
-                                                                  Host& host, const char* id) {
+weftline_model::Result<std::unique_ptr<Plugin>> Plugin::create(const Library& library, Host& host,
+                                                              const char* id) {
   const clap_plugin_factory_t* factory = library.factory();
-  if (!factory) return library.path() + " offers no plug-in factory";
+  if (!factory) return weftline_model::error(library.path() + " offers no plug-in factory");
   if (!id) {
-    if (factory->get_plugin_count(factory) == 0) return library.path() + " holds no plug-in";
+    if (factory->get_plugin_count(factory) == 0) {
+      return weftline_model::error(library.path() + " holds no plug-in");
+    }
     const clap_plugin_descriptor_t* desc = factory->get_plugin_descriptor(factory, 0);
-    if (!desc || !desc->id) return library.path() + " has no descriptor";
+    if (!desc || !desc->id) return weftline_model::error(library.path() + " has no descriptor");
     id = desc->id;
   }
   const clap_plugin_t* clap = factory->create_plugin(factory, host.clap(), id);
-  if (!clap) return std::string("the factory could not create ") + id;
+  if (!clap) return weftline_model::error(std::string("the factory could not create ") + id);
   auto plugin = std::make_unique<Plugin>(Plugin::Token{});
   plugin->plugin_ = clap;
   return plugin;

@@ -5,12 +5,12 @@
 
 namespace weftline_model {
 
-Result<const ParamSpec*> spec_of(std::span<const ParamSpec> specs, uint32_t param) {
-  if (param >= specs.size()) {
+Result<const ParamSpec*> spec_of(std::span<const ParamSpec> specs, uint32_t row) {
+  if (row >= specs.size()) {
     return error(
-        fill("is bound to param {} but the param table has only {} entries", param, specs.size()));
+        fill("is bound to param {} but the param table has only {} entries", row, specs.size()));
   }
-  return &specs[param];
+  return &specs[row];
 }
 
 Status control_is(std::string_view binding, const weftline_core::Control& control,

@@ -87,7 +87,7 @@ Status PanelButton::attach(const weftline_core::Control& control, std::span<cons
 
 weftline_core::ControlState PanelButton::display(const Model& model) const {
   weftline_core::ControlState state;
-  state.value = lit_ && lit_(model, params_) ? 1.0f : 0.0f;
+  state.value = lit_ && lit_(model, rows_) ? 1.0f : 0.0f;
   state.dimmed = enabled_ ? 0 : 1;
   return state;
 }
@@ -167,13 +167,13 @@ Status LevelCommand::attach(const weftline_core::Control& control, std::span<con
   if (Status kind = control_is("LevelCommand", control, ControlKind::of(Tag::Action)); !kind) {
     return kind;
   }
-  if (param_ >= specs.size()) {
+  if (row_ >= specs.size()) {
     return error(
         fill("sets param {}, which isn't in the table. Give LevelCommand a param of this "
              "plugin's",
-             param_));
+             row_));
   }
-  const ParamSpec& spec = specs[param_];
+  const ParamSpec& spec = specs[row_];
   if (spec.kind.tag != ParamKind::Tag::Continuous || spec.min < 0.0f) {
     return error(
         fill("sets {}, which isn't a linear gain (continuous, from 0 up). Give LevelCommand "
@@ -191,7 +191,7 @@ std::optional<std::string> LevelCommand::describe(const Model&) const {
 
 void LevelCommand::on_event(const weftline_core::ControlEvent& event, Edit& edit) {
   if (enabled_ && std::holds_alternative<weftline_core::Click>(event)) {
-    queue(edit, MatchLevel{param_, target_db_, meter_slot_});
+    queue(edit, MatchLevel{row_, target_db_, meter_slot_});
   }
 }
 

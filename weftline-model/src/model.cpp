@@ -14,10 +14,10 @@ namespace {
 
 // Bindings are validated against the table when the editor state is built, so a bad index here
 // is a defect in the program, not something a user or host can cause: stop loudly.
-void require_param(const Model& model, uint32_t param) {
-  if (param < model.param_count()) return;
-  weftline_core::defect(fill("parameter index {} is outside the table of {} parameters", param,
-                             model.param_count()));
+void require_row(const Model& model, uint32_t row) {
+  if (row < model.param_count()) return;
+  weftline_core::defect(
+      fill("parameter index {} is outside the table of {} parameters", row, model.param_count()));
 }
 
 bool same_bits(float a, float b) noexcept {
@@ -31,14 +31,14 @@ Model::Model(std::span<const ParamSpec> specs) : gestures_(specs.size()), specs_
   for (const ParamSpec& spec : specs) values_.push_back(spec.clamp(spec.default_value));
 }
 
-float Model::value(uint32_t param) const {
-  require_param(*this, param);
-  return values_[param];
+float Model::value(uint32_t row) const {
+  require_row(*this, row);
+  return values_[row];
 }
 
-const Gesture& Model::gesture(uint32_t param) const {
-  require_param(*this, param);
-  return gestures_[param];
+const Gesture& Model::gesture(uint32_t row) const {
+  require_row(*this, row);
+  return gestures_[row];
 }
 
 bool Model::any_gesture_open() const noexcept {
@@ -63,64 +63,64 @@ bool Model::redo() {
   return true;
 }
 
-void Model::replay(uint32_t param, float value) {
+void Model::replay(uint32_t row, float value) {
   Edit edit(*this, EditSource::Replay);
-  edit.begin(param);
-  edit.set(param, value);
-  edit.end(param);
+  edit.begin(row);
+  edit.set(row, value);
+  edit.end(row);
 }
 
-void Model::rebase_gesture(uint32_t param) {
-  require_param(*this, param);
-  Gesture& g = gestures_[param];
-  if (g.open()) g.start = values_[param];
+void Model::rebase_gesture(uint32_t row) {
+  require_row(*this, row);
+  Gesture& g = gestures_[row];
+  if (g.open()) g.start = values_[row];
 }
 
 // ---- Edit ----
 
-void Edit::begin(uint32_t param) {
-  require_param(model_, param);
-  Gesture& g = model_.gestures_[param];
+void Edit::begin(uint32_t row) {
+  require_row(model_, row);
+  Gesture& g = model_.gestures_[row];
   if (g.open()) return;
-  g.start = model_.values_[param];
+  g.start = model_.values_[row];
   g.state = static_cast<uint8_t>(source_);
-  model_.log_.append({ModelEvent::Kind::Begin, source_, param, 0.0f});
+  model_.log_.append({ModelEvent::Kind::Begin, source_, row, 0.0f});
 }
 
-void Edit::set(uint32_t param, float value) {
-  require_param(model_, param);
-  const float stored = model_.specs_[param].clamp(value);
-  if (same_bits(stored, model_.values_[param])) return;
-  model_.values_[param] = stored;
-  model_.log_.append({ModelEvent::Kind::Set, source_, param, stored});
+void Edit::set(uint32_t row, float value) {
+  require_row(model_, row);
+  const float stored = model_.specs_[row].clamp(value);
+  if (same_bits(stored, model_.values_[row])) return;
+  model_.values_[row] = stored;
+  model_.log_.append({ModelEvent::Kind::Set, source_, row, stored});
 }
 
-void Edit::set_normalized(uint32_t param, float position) {
-  require_param(model_, param);
-  set(param, model_.specs_[param].denormalize(position));
+void Edit::set_normalized(uint32_t row, float position) {
+  require_row(model_, row);
+  set(row, model_.specs_[row].denormalize(position));
 }
 
-float Edit::get_normalized(uint32_t param) const {
-  require_param(model_, param);
-  return model_.specs_[param].normalize(model_.values_[param]);
+float Edit::get_normalized(uint32_t row) const {
+  require_row(model_, row);
+  return model_.specs_[row].normalize(model_.values_[row]);
 }
 
-void Edit::end(uint32_t param) {
-  require_param(model_, param);
-  Gesture& g = model_.gestures_[param];
+void Edit::end(uint32_t row) {
+  require_row(model_, row);
+  Gesture& g = model_.gestures_[row];
   if (!g.open()) return;
   const bool by_user = g.state == static_cast<uint8_t>(EditSource::User);
   g.state = GESTURE_IDLE;
-  model_.log_.append({ModelEvent::Kind::End, source_, param, 0.0f});
-  const float now = model_.values_[param];
-  if (by_user && !same_bits(now, g.start)) model_.undo_.record(Change{param, g.start, now});
+  model_.log_.append({ModelEvent::Kind::End, source_, row, 0.0f});
+  const float now = model_.values_[row];
+  if (by_user && !same_bits(now, g.start)) model_.undo_.record(Change{row, g.start, now});
 }
 
-void Edit::reset(uint32_t param) {
-  require_param(model_, param);
-  begin(param);
-  set(param, model_.specs_[param].default_value);
-  end(param);
+void Edit::reset(uint32_t row) {
+  require_row(model_, row);
+  begin(row);
+  set(row, model_.specs_[row].default_value);
+  end(row);
 }
 
 // ---- host input ----
@@ -136,8 +136,8 @@ void handle_host(Model& model, const HostInput& input) {
   std::vector<float> values;
   values.reserve(specs.size());
   for (const ParamSpec& spec : specs) values.push_back(spec.default_value);
-  for (const auto& [param, value] : state.values) {
-    if (param < values.size() && std::isfinite(value)) values[param] = value;
+  for (const auto& [row, value] : state.values) {
+    if (row < values.size() && std::isfinite(value)) values[row] = value;
   }
   for (uint32_t p = 0; p < values.size(); ++p) edit.set(p, values[p]);
   model.undo_stack().clear_history();

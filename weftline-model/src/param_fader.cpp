@@ -43,7 +43,7 @@ Status ParamFader::attach(const weftline_core::Control& control, std::span<const
   if (Status kind = control_is("ParamFader", control, ControlKind::of(Tag::Fader)); !kind) {
     return kind;
   }
-  const auto detents = sweep_detents("ParamFader", specs, params_[0]);
+  const auto detents = sweep_detents("ParamFader", specs, rows_[0]);
   if (!detents) return detents.status();
   detents_ = *detents;
   geometry_ = FaderGeometry::of(control.rect);
@@ -52,12 +52,12 @@ Status ParamFader::attach(const weftline_core::Control& control, std::span<const
 
 weftline_core::ControlState ParamFader::display(const Model& model) const {
   weftline_core::ControlState state;
-  state.value = model.specs()[params_[0]].normalize(model.value(params_[0]));
+  state.value = model.specs()[rows_[0]].normalize(model.value(rows_[0]));
   return state;
 }
 
 void ParamFader::set_own(Edit& edit, float value) {
-  const uint32_t p = params_[0];
+  const uint32_t p = rows_[0];
   if (!coupling_) {
     edit.set(p, value);
     return;
@@ -67,7 +67,7 @@ void ParamFader::set_own(Edit& edit, float value) {
 }
 
 void ParamFader::change_once(Edit& edit, float value) {
-  const uint32_t p = params_[0];
+  const uint32_t p = rows_[0];
   if (!coupling_) {
     edit.begin(p);
     edit.set(p, value);
@@ -84,7 +84,7 @@ void ParamFader::change_once(Edit& edit, float value) {
 }
 
 void ParamFader::on_event(const weftline_core::ControlEvent& event, Edit& edit) {
-  const uint32_t p = params_[0];
+  const uint32_t p = rows_[0];
   const ParamSpec& spec = edit.model().specs()[p];
   if (const auto* press = std::get_if<weftline_core::Press>(&event)) {
     if (press->button != weftline_core::BUTTON_PRIMARY || !geometry_.known) return;
@@ -149,7 +149,7 @@ Status ParamSelector::attach(const weftline_core::Control& control,
   if (tag != Tag::Selector && tag != Tag::Toggle) {
     return control_is("ParamSelector", control, ControlKind::of(Tag::Selector));
   }
-  const auto spec = spec_of(specs, params_[0]);
+  const auto spec = spec_of(specs, rows_[0]);
   if (!spec) return spec.status();
   if ((*spec)->kind.tag != ParamKind::Tag::Choice) {
     return error(
@@ -171,13 +171,13 @@ Status ParamSelector::attach(const weftline_core::Control& control,
 
 weftline_core::ControlState ParamSelector::display(const Model& model) const {
   weftline_core::ControlState state;
-  state.value = model.specs()[params_[0]].normalize(model.value(params_[0]));
+  state.value = model.specs()[rows_[0]].normalize(model.value(rows_[0]));
   state.steps = positions_;
   return state;
 }
 
 void ParamSelector::on_event(const weftline_core::ControlEvent& event, Edit& edit) {
-  const uint32_t p = params_[0];
+  const uint32_t p = rows_[0];
   if (const auto* press = std::get_if<weftline_core::Press>(&event)) {
     if (press->button != weftline_core::BUTTON_PRIMARY || !geometry_.known) return;
     if (!std::isfinite(press->y)) return;

@@ -17,8 +17,8 @@ float unit(float x) { return std::clamp(x, 0.0f, 1.0f); }
 }  // namespace
 
 Result<uint16_t> sweep_detents(std::string_view binding, std::span<const ParamSpec> specs,
-                               uint32_t param) {
-  const auto spec = spec_of(specs, param);
+                               uint32_t row) {
+  const auto spec = spec_of(specs, row);
   if (!spec) return Error{spec.error()};
   switch ((*spec)->kind.tag) {
     case ParamKind::Tag::Continuous:
@@ -40,16 +40,16 @@ Status ParamKnob::attach(const weftline_core::Control& control, std::span<const 
                          const weftline_core::Layout&) {
   if (Status kind = control_is("ParamKnob", control, ControlKind::of(Tag::Knob)); !kind)
     return kind;
-  const auto detents = sweep_detents("ParamKnob", specs, param());
+  const auto detents = sweep_detents("ParamKnob", specs, row());
   if (!detents) return detents.status();
   detents_ = *detents;
   return Status::success();
 }
 
 weftline_core::ControlState ParamKnob::display(const Model& model) const {
-  const ParamSpec& spec = model.specs()[param()];
+  const ParamSpec& spec = model.specs()[row()];
   weftline_core::ControlState state;
-  state.value = spec.normalize(model.value(param()));
+  state.value = spec.normalize(model.value(row()));
   if (detents_ > 0) {
     state.steps = detents_;
   } else if (spec.taper.tag == Taper::Tag::Bipolar) {
@@ -59,7 +59,7 @@ weftline_core::ControlState ParamKnob::display(const Model& model) const {
 }
 
 void ParamKnob::on_event(const weftline_core::ControlEvent& event, Edit& edit) {
-  const uint32_t p = param();
+  const uint32_t p = row();
   if (const auto* click = std::get_if<weftline_core::Click>(&event)) {
     if (is_reset(*click)) edit.reset(p);
   } else if (std::get_if<weftline_core::DragStart>(&event)) {
@@ -108,7 +108,7 @@ Status ParamToggle::attach(const weftline_core::Control& control, std::span<cons
              "which flips between two. Bind it with ParamSelector to a stepped param",
              control.skin->name, frames, frames));
   }
-  const auto spec = spec_of(specs, params_[0]);
+  const auto spec = spec_of(specs, rows_[0]);
   if (!spec) return spec.status();
   if ((*spec)->kind.tag != ParamKind::Tag::Toggle) {
     return error(
@@ -121,14 +121,14 @@ Status ParamToggle::attach(const weftline_core::Control& control, std::span<cons
 
 weftline_core::ControlState ParamToggle::display(const Model& model) const {
   weftline_core::ControlState state;
-  state.value = model.specs()[params_[0]].normalize(model.value(params_[0]));
+  state.value = model.specs()[rows_[0]].normalize(model.value(rows_[0]));
   state.steps = 2;
   return state;
 }
 
 void ParamToggle::on_event(const weftline_core::ControlEvent& event, Edit& edit) {
   if (!std::holds_alternative<weftline_core::Click>(event)) return;
-  const uint32_t p = params_[0];
+  const uint32_t p = rows_[0];
   edit.begin(p);
   edit.set_normalized(p, 1.0f - std::round(edit.get_normalized(p)));
   edit.end(p);

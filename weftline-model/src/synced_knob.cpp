@@ -17,7 +17,7 @@ float unit(float x) { return std::clamp(x, 0.0f, 1.0f); }
 }  // namespace
 
 SyncedKnob::SyncedKnob(uint32_t free, uint32_t division, uint32_t sync, std::vector<float> lengths)
-    : knob_(free), params_{free, division, sync}, lengths_(std::move(lengths)) {
+    : knob_(free), rows_{free, division, sync}, lengths_(std::move(lengths)) {
   order_.resize(std::min<std::size_t>(lengths_.size(), UINT16_MAX + std::size_t{1}));
   std::iota(order_.begin(), order_.end(), uint16_t{0});
   std::stable_sort(order_.begin(), order_.end(), [&](uint16_t a, uint16_t b) {
@@ -27,8 +27,8 @@ SyncedKnob::SyncedKnob(uint32_t free, uint32_t division, uint32_t sync, std::vec
 
 Status SyncedKnob::attach(const weftline_core::Control& control, std::span<const ParamSpec> specs,
                           const weftline_core::Layout& layout) {
-  for (uint32_t param : params_) {
-    if (const auto spec = spec_of(specs, param); !spec) return spec.status();
+  for (uint32_t row : rows_) {
+    if (const auto spec = spec_of(specs, row); !spec) return spec.status();
   }
   const ParamSpec& spec = specs[division()];
   const std::size_t positions = spec.labels().size();
@@ -47,7 +47,7 @@ Status SyncedKnob::attach(const weftline_core::Control& control, std::span<const
   return knob_.attach(control, specs, layout);
 }
 
-bool SyncedKnob::synced(const Model& model) const { return model.value(params_[2]) >= 0.5f; }
+bool SyncedKnob::synced(const Model& model) const { return model.value(rows_[2]) >= 0.5f; }
 
 float SyncedKnob::last_rank() const noexcept {
   return std::max(1.0f, static_cast<float>(order_.size()) - 1.0f);

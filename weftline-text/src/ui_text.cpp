@@ -12,12 +12,6 @@ constexpr uint32_t JOST_MEDIUM_ID = 0;
 
 }  // namespace
 
-TextHandle::Lease TextHandle::try_borrow() const {
-  if (cell_->busy || cell_->owner != std::this_thread::get_id()) return Lease();
-  cell_->busy = true;
-  return Lease(cell_);
-}
-
 UiText ui_text() {
   thread_local const UiText shared{std::make_shared<const Face>(JOST_MEDIUM, JOST_MEDIUM_ID),
                                    TextHandle()};

@@ -47,19 +47,19 @@ int cmd_edit(const EditOptions& o) {
     return 1;
   }
   auto lib = weftline_host::Library::open(o.plugin_path);
-  if (auto* error = std::get_if<std::string>(&lib)) {
-    std::fprintf(stderr, "polyzorbel: %s\n", error->c_str());
+  if (!lib) {
+    std::fprintf(stderr, "polyzorbel: %s\n", lib.error().c_str());
     return 1;
   }
-  auto library = std::move(std::get<0>(lib));
+  auto library = std::move(*lib);
   weftline_host::Host host;
   host.echo_logs = true;
   auto created = weftline_host::Plugin::create(*library, host);
-  if (auto* error = std::get_if<std::string>(&created)) {
-    std::fprintf(stderr, "polyzorbel: %s\n", error->c_str());
+  if (!created) {
+    std::fprintf(stderr, "polyzorbel: %s\n", created.error().c_str());
     return 1;
   }
-  auto plugin = std::move(std::get<0>(created));
+  auto plugin = std::move(*created);
   if (!plugin->init()) {
     std::fprintf(stderr, "polyzorbel: the plug-in failed to initialise\n");
     return 1;

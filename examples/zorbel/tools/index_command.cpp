@@ -50,8 +50,8 @@ void print(const IndexedPreset& p) {
 
 int cmd_index(const std::string& plugin_path) {
   auto opened = weftline_host::Library::open(plugin_path);
-  if (auto* error = std::get_if<std::string>(&opened)) fail(*error);
-  const auto library = std::move(std::get<0>(opened));
+  if (!opened) fail(opened.error());
+  const auto library = std::move(*opened);
   auto indexed = weftline_host::index_presets(*library);
   if (!indexed) fail(indexed.error());
   const auto& index = *indexed;

@@ -126,12 +126,12 @@ struct Session {
 
   explicit Session(const std::string& path) {
     auto lib = Library::open(path);
-    if (auto* error = std::get_if<std::string>(&lib)) fail(*error);
-    library = std::move(std::get<0>(lib));
+    if (!lib) fail(lib.error());
+    library = std::move(*lib);
     host.echo_logs = true;
     auto created = Plugin::create(*library, host);
-    if (auto* error = std::get_if<std::string>(&created)) fail(*error);
-    plugin = std::move(std::get<0>(created));
+    if (!created) fail(created.error());
+    plugin = std::move(*created);
     if (!plugin->init()) fail("the plug-in failed to initialise");
   }
 };

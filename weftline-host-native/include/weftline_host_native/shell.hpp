@@ -5,6 +5,7 @@
 
 #include <xcb/xcb.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -12,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "weftline_core/cursor.hpp"
 #include "weftline_model/result.hpp"
 
 namespace weftline_host_native {
@@ -83,8 +85,8 @@ struct SizeReport {
   double scale = 1.0;
 };
 
-// The eight system cursors, in the editor's numbering.
-inline constexpr int CURSOR_COUNT = 8;
+// The system cursors: every shape before KindDefault.
+inline constexpr std::size_t CURSOR_COUNT = std::size_t(weftline_core::CursorShape::KindDefault);
 
 // The shell's handle on one window, given to its handler.
 class WindowContext {
@@ -94,7 +96,7 @@ class WindowContext {
   virtual void request_redraw() = 0;
   // A new logical size; the handler hears of it through `resized`.
   virtual Status resize(double logical_width, double logical_height) = 0;
-  virtual void set_cursor(uint8_t shape) = 0;
+  virtual void set_cursor(weftline_core::CursorShape shape) = 0;
   // A repeating timer calling the handler's `timer`.
   virtual Status start_timer(uint32_t period_ms) = 0;
   virtual xcb_connection_t* connection() const = 0;

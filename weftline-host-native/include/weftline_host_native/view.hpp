@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "weftline_core/cursor.hpp"
 #include "weftline_core/geom.hpp"
 #include "weftline_core/raster.hpp"
 #include "weftline_model/result.hpp"
@@ -29,8 +30,9 @@ class WindowView {
   virtual void tick(double now_ms) = 0;
   // Paints what changed into `target` (the canvas size) and returns the painted rectangles.
   virtual std::span<const weftline_core::PixelRect> render(weftline_core::Pixmap& target) = 0;
-  // The cursor shape for the pointer's place as of the last input: 0 arrow ... 7 text beam.
-  virtual uint8_t cursor() const = 0;
+  // The cursor shape for the pointer's place as of the last input: one of the system cursors, never
+  // KindDefault.
+  virtual weftline_core::CursorShape cursor() const = 0;
   virtual void set_scale(float scale) = 0;
   virtual void set_badge(std::string text) = 0;
   // Whether the view takes a key event (every key while a panel takes text, a panel's keys, the

@@ -13,11 +13,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "weftline_host/events.hpp"
 #include "weftline_host/plugin.hpp"
+#include "weftline_model/result.hpp"
 
 namespace weftline_host {
 
@@ -36,7 +36,7 @@ struct RecordedCall {
 };
 
 // The calls of a record, or the line and reason of the first line that cannot be read.
-std::variant<std::vector<RecordedCall>, std::string> parse_call_record(std::string_view text);
+weftline_model::Result<std::vector<RecordedCall>> parse_call_record(std::string_view text);
 
 // One call as a line of the record (without the line break); parse_call_record reads it back.
 std::string format_call(const RecordedCall& call);

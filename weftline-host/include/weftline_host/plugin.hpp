@@ -5,19 +5,19 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "weftline_clap/abi.hpp"
 #include "weftline_host/events.hpp"
 #include "weftline_host/host.hpp"
+#include "weftline_model/result.hpp"
 
 namespace weftline_host {
 
 // A loaded plug-in library. The entry is initialised while the library is held.
 class Library {
  public:
-  static std::variant<std::unique_ptr<Library>, std::string> open(const std::string& path);
+  static weftline_model::Result<std::unique_ptr<Library>> open(const std::string& path);
   ~Library();
   Library(const Library&) = delete;
   Library& operator=(const Library&) = delete;
@@ -58,9 +58,8 @@ struct Transport {
 // One plug-in instance. Destroys it (deactivating first) when dropped.
 class Plugin {
  public:
-  static std::variant<std::unique_ptr<Plugin>, std::string> create(const Library& library,
-                                                                   Host& host,
-                                                                   const char* id = nullptr);
+  static weftline_model::Result<std::unique_ptr<Plugin>> create(const Library& library, Host& host,
+                                                               const char* id = nullptr);
   ~Plugin();
   Plugin(const Plugin&) = delete;
   Plugin& operator=(const Plugin&) = delete;

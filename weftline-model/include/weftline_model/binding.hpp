@@ -45,8 +45,8 @@ class Binding {
                         const weftline_core::Layout& layout) = 0;
 };
 
-// The ParamSpec of `param`, or why the binding cannot use it.
-Result<const ParamSpec*> spec_of(std::span<const ParamSpec> specs, uint32_t param);
+// The ParamSpec of `row`, or why the binding cannot use it.
+Result<const ParamSpec*> spec_of(std::span<const ParamSpec> specs, uint32_t row);
 
 // Whether `control` is of the `expected` kind (a tab or radio: also the same page or index and
 // group), or the error that names the binding and the control's own kind.

@@ -41,19 +41,19 @@ using LitTest = std::function<bool(const Model&, std::span<const uint32_t>)>;
 // redraws it.
 class PanelButton final : public Binding {
  public:
-  PanelButton(LitTest lit, std::vector<uint32_t> params)
-      : lit_(std::move(lit)), params_(std::move(params)) {}
+  PanelButton(LitTest lit, std::vector<uint32_t> rows)
+      : lit_(std::move(lit)), rows_(std::move(rows)) {}
 
   void on_event(const weftline_core::ControlEvent& event, Edit& edit) override;
   weftline_core::ControlState display(const Model& model) const override;
-  std::span<const uint32_t> params() const override { return params_; }
+  std::span<const uint32_t> params() const override { return rows_; }
   Status attach(const weftline_core::Control& control, std::span<const ParamSpec> specs,
                 const weftline_core::Layout& layout) override;
   void set_enabled(bool enabled) noexcept { enabled_ = enabled; }
 
  private:
   LitTest lit_;
-  std::vector<uint32_t> params_;
+  std::vector<uint32_t> rows_;
   bool enabled_ = true;
   weftline_core::ControlId control_;
 };
@@ -99,9 +99,8 @@ class PresetCommand final : public Binding {
 // target level.
 class LevelCommand final : public Binding {
  public:
-  LevelCommand(std::optional<std::string> label, unsigned meter_slot, uint32_t param,
-               float target_db)
-      : label_(std::move(label)), meter_slot_(meter_slot), param_(param), target_db_(target_db) {}
+  LevelCommand(std::optional<std::string> label, unsigned meter_slot, uint32_t row, float target_db)
+      : label_(std::move(label)), meter_slot_(meter_slot), row_(row), target_db_(target_db) {}
 
   void on_event(const weftline_core::ControlEvent& event, Edit& edit) override;
   std::span<const uint32_t> params() const override { return {}; }
@@ -113,7 +112,7 @@ class LevelCommand final : public Binding {
  private:
   std::optional<std::string> label_;  // "Level" when none
   unsigned meter_slot_;
-  uint32_t param_;
+  uint32_t row_;
   float target_db_;
   bool enabled_ = true;
   weftline_core::ControlId control_;

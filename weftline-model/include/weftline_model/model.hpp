@@ -32,11 +32,11 @@ class Model {
   // Every value at its ParamSpec's default, clamped and rounded by that ParamSpec.
   explicit Model(std::span<const ParamSpec> specs);
 
-  float value(uint32_t param) const;
+  float value(uint32_t row) const;
   std::span<const float> values() const noexcept { return values_; }
   std::span<const ParamSpec> specs() const noexcept { return specs_; }
   std::size_t param_count() const noexcept { return specs_.size(); }
-  const Gesture& gesture(uint32_t param) const;
+  const Gesture& gesture(uint32_t row) const;
   bool any_gesture_open() const noexcept;
 
   // A transaction handle for changes from `source`.
@@ -46,9 +46,9 @@ class Model {
   bool undo();
   bool redo();
   // One complete gesture of source Replay: never recorded for undo.
-  void replay(uint32_t param, float value);
+  void replay(uint32_t row, float value);
   // An open gesture of the parameter now starts from its current value.
-  void rebase_gesture(uint32_t param);
+  void rebase_gesture(uint32_t row);
 
   EventLog& log() noexcept { return log_; }
   const EventLog& log() const noexcept { return log_; }
@@ -75,16 +75,16 @@ class Edit {
   Edit(Model& model, EditSource source) : model_(model), source_(source) {}
 
   // Opens the gesture unless one is open: the first opener keeps it.
-  void begin(uint32_t param);
+  void begin(uint32_t row);
   // Clamps and rounds by the parameter's ParamSpec; a bit-for-bit equal value is no change and
   // logs nothing.
-  void set(uint32_t param, float value);
-  void set_normalized(uint32_t param, float position);
-  float get_normalized(uint32_t param) const;
+  void set(uint32_t row, float value);
+  void set_normalized(uint32_t row, float position);
+  float get_normalized(uint32_t row) const;
   // Closes the gesture; a user gesture that moved the value becomes an undo change.
-  void end(uint32_t param);
+  void end(uint32_t row);
   // One complete gesture to the parameter's default; ends any gesture already open on the parameter.
-  void reset(uint32_t param);
+  void reset(uint32_t row);
   // Everything `body` changes through gestures becomes one undo step.
   template <class Body>
   void group(Body&& body) {

@@ -15,29 +15,29 @@ inline constexpr float KNOB_DRAG_DISTANCE = 200.0f;  // logical units for a full
 inline constexpr float FINE_FACTOR = 0.1f;           // with Shift held
 inline constexpr float WHEEL_STEP = 0.01f;           // of the normalised range, per line
 
-// Detents of a knob or fader on `param`: 0 for a continuous parameter, the label count for a
+// Detents of a knob or fader on `row`: 0 for a continuous parameter, the label count for a
 // choice; a toggle cannot be swept.
 Result<uint16_t> sweep_detents(std::string_view binding, std::span<const ParamSpec> specs,
-                               uint32_t param);
+                               uint32_t row);
 
 // Turned by dragging up and down (200 units for the full range) and by the wheel; a double click
 // or the reset modifier returns it to its default.
 class ParamKnob : public Binding {
  public:
-  explicit ParamKnob(uint32_t param) : params_{param} {}
+  explicit ParamKnob(uint32_t row) : rows_{row} {}
 
   void on_event(const weftline_core::ControlEvent& event, Edit& edit) override;
   weftline_core::ControlState display(const Model& model) const override;
-  std::span<const uint32_t> params() const override { return params_; }
+  std::span<const uint32_t> params() const override { return rows_; }
   Status attach(const weftline_core::Control& control, std::span<const ParamSpec> specs,
                 const weftline_core::Layout& layout) override;
 
-  uint32_t param() const noexcept { return params_[0]; }
+  uint32_t row() const noexcept { return rows_[0]; }
   float drag_distance() const noexcept { return drag_distance_; }
   float fine_factor() const noexcept { return fine_factor_; }
 
  private:
-  uint32_t params_[1];
+  uint32_t rows_[1];
   float drag_distance_ = KNOB_DRAG_DISTANCE;
   float fine_factor_ = FINE_FACTOR;
   float wheel_step_ = WHEEL_STEP;
@@ -79,12 +79,12 @@ class FaderCoupling {
 // one undo step; pressing the cap changes nothing.
 class ParamFader : public Binding {
  public:
-  explicit ParamFader(uint32_t param, std::unique_ptr<FaderCoupling> coupling = nullptr)
-      : params_{param}, coupling_(std::move(coupling)) {}
+  explicit ParamFader(uint32_t row, std::unique_ptr<FaderCoupling> coupling = nullptr)
+      : rows_{row}, coupling_(std::move(coupling)) {}
 
   void on_event(const weftline_core::ControlEvent& event, Edit& edit) override;
   weftline_core::ControlState display(const Model& model) const override;
-  std::span<const uint32_t> params() const override { return params_; }
+  std::span<const uint32_t> params() const override { return rows_; }
   Status attach(const weftline_core::Control& control, std::span<const ParamSpec> specs,
                 const weftline_core::Layout& layout) override;
 
@@ -93,7 +93,7 @@ class ParamFader : public Binding {
   void change_once(Edit& edit, float value);
   void set_own(Edit& edit, float value);
 
-  uint32_t params_[1];
+  uint32_t rows_[1];
   std::unique_ptr<FaderCoupling> coupling_;
   float fine_factor_ = FINE_FACTOR;
   float wheel_step_ = WHEEL_STEP;
@@ -109,16 +109,16 @@ class ParamFader : public Binding {
 // position under the pointer on release; only the reset modifier resets.
 class ParamSelector : public Binding {
  public:
-  explicit ParamSelector(uint32_t param) : params_{param} {}
+  explicit ParamSelector(uint32_t row) : rows_{row} {}
 
   void on_event(const weftline_core::ControlEvent& event, Edit& edit) override;
   weftline_core::ControlState display(const Model& model) const override;
-  std::span<const uint32_t> params() const override { return params_; }
+  std::span<const uint32_t> params() const override { return rows_; }
   Status attach(const weftline_core::Control& control, std::span<const ParamSpec> specs,
                 const weftline_core::Layout& layout) override;
 
  private:
-  uint32_t params_[1];
+  uint32_t rows_[1];
   uint16_t positions_ = 0;
   FaderGeometry geometry_;
   bool dragging_ = false;
@@ -130,16 +130,16 @@ class ParamSelector : public Binding {
 // Flips a two-way switch on each click.
 class ParamToggle : public Binding {
  public:
-  explicit ParamToggle(uint32_t param) : params_{param} {}
+  explicit ParamToggle(uint32_t row) : rows_{row} {}
 
   void on_event(const weftline_core::ControlEvent& event, Edit& edit) override;
   weftline_core::ControlState display(const Model& model) const override;
-  std::span<const uint32_t> params() const override { return params_; }
+  std::span<const uint32_t> params() const override { return rows_; }
   Status attach(const weftline_core::Control& control, std::span<const ParamSpec> specs,
                 const weftline_core::Layout& layout) override;
 
  private:
-  uint32_t params_[1];
+  uint32_t rows_[1];
 };
 
 }  // namespace weftline_model

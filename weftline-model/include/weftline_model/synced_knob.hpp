@@ -19,7 +19,7 @@ class SyncedKnob final : public Binding {
 
   void on_event(const weftline_core::ControlEvent& event, Edit& edit) override;
   weftline_core::ControlState display(const Model& model) const override;
-  std::span<const uint32_t> params() const override { return params_; }
+  std::span<const uint32_t> params() const override { return rows_; }
   std::optional<std::string> describe(const Model& model) const override;
   Status attach(const weftline_core::Control& control, std::span<const ParamSpec> specs,
                 const weftline_core::Layout& layout) override;
@@ -28,7 +28,7 @@ class SyncedKnob final : public Binding {
   std::span<const uint16_t> division_order() const noexcept { return order_; }
 
  private:
-  uint32_t division() const noexcept { return params_[1]; }
+  uint32_t division() const noexcept { return rows_[1]; }
   bool synced(const Model& model) const;
   // Position of the current division in the order.
   std::size_t rank(const Model& model) const;
@@ -37,7 +37,7 @@ class SyncedKnob final : public Binding {
   float last_rank() const noexcept;
 
   ParamKnob knob_;      // the free value, used while sync is off
-  uint32_t params_[3];  // free, division, sync
+  uint32_t rows_[3];    // free, division, sync
   std::vector<float> lengths_;
   std::vector<uint16_t> order_;
   bool dragging_ = false;  // a drag over the divisions

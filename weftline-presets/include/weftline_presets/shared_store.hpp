@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "weftline_core/busy_cell.hpp"
 #include "weftline_presets/store.hpp"
 
 namespace weftline_presets {
@@ -29,18 +30,10 @@ class SharedStore final : public PresetStore {
   Result<std::string> create_folder() override;
 
   // Whether both handles reach the same store.
-  bool shares_with(const SharedStore& other) const { return cell_ == other.cell_; }
+  bool shares_with(const SharedStore& other) const { return cell_.shares_with(other.cell_); }
 
  private:
-  struct Cell {
-    std::unique_ptr<PresetStore> store;
-    int readers = 0;
-    bool writing = false;
-  };
-  class ReadAccess;
-  class WriteAccess;
-
-  std::shared_ptr<Cell> cell_;
+  weftline_core::BusyCell<std::unique_ptr<PresetStore>> cell_;
 };
 
 // Message of an operation that found the store in use.

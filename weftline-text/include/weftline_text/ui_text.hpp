@@ -3,8 +3,8 @@
 #pragma once
 
 #include <memory>
-#include <thread>
 
+#include "weftline_core/busy_cell.hpp"
 #include "weftline_text/face.hpp"
 #include "weftline_text/text.hpp"
 
@@ -12,44 +12,27 @@ namespace weftline_text {
 
 // A shared handle on one thread's Text. Measuring and drawing may add glyphs to the cache, so a
 // caller holds the Text exclusively for the length of its calls through a lease; a second lease
-// while one is out (a call reached from inside another) or from another thread is refused.
+// while one is out (a call reached from inside another) or from another thread is refused. A lease
+// must not outlive every handle on its Text.
 class TextHandle {
-  struct Cell {
-    Text text;
-    bool busy = false;
-    std::thread::id owner = std::this_thread::get_id();
-  };
+  using Cell = weftline_core::BusyCell<Text, weftline_core::CellThreads::Maker>;
 
  public:
   // Exclusive use of the Text until the lease is dropped; an empty lease (false) was refused.
-  class Lease {
-   public:
-    Lease(Lease&&) noexcept = default;
-    Lease& operator=(Lease&&) = delete;
-    ~Lease() {
-      if (cell_) cell_->busy = false;
-    }
-    explicit operator bool() const noexcept { return cell_ != nullptr; }
-    Text& operator*() const noexcept { return cell_->text; }
-    Text* operator->() const noexcept { return &cell_->text; }
-
-   private:
-    friend class TextHandle;
-    Lease() = default;
-    explicit Lease(std::shared_ptr<Cell> cell) noexcept : cell_(std::move(cell)) {}
-    std::shared_ptr<Cell> cell_;
-  };
+  using Lease = Cell::Write;
 
   // A new, empty Text owned by the calling thread.
-  TextHandle() : cell_(std::make_shared<Cell>()) {}
+  TextHandle() : cell_(std::in_place) {}
 
   // The lease, or an empty one while another lease is out or when called from another thread.
-  Lease try_borrow() const;
+  Lease try_borrow() const { return cell_.write(); }
 
-  bool shares_with(const TextHandle& other) const noexcept { return cell_ == other.cell_; }
+  bool shares_with(const TextHandle& other) const noexcept {
+    return cell_.shares_with(other.cell_);
+  }
 
  private:
-  std::shared_ptr<Cell> cell_;
+  Cell cell_;
 };
 
 // What a thread's text users share.

@@ -23,10 +23,9 @@ TEST_P(HostileRecord, KeepsEveryOutputSampleFiniteAndBounded) {
   std::stringstream text;
   text << file.rdbuf();
   auto parsed = weftline_host::parse_call_record(text.str());
-  ASSERT_TRUE(std::holds_alternative<std::vector<weftline_host::RecordedCall>>(parsed))
-      << std::get<std::string>(parsed);
+  ASSERT_TRUE(parsed) << parsed.error();
   int processes = 0;
-  weftline_host::replay(*plugin, std::get<0>(parsed),
+  weftline_host::replay(*plugin, *parsed,
                         [&](const weftline_host::RecordedCall& call,
                             const weftline_host::AudioOut& out) {
                           ++processes;
@@ -56,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(Records, HostileRecord,
 TEST(CallRecord, NamesTheLineAndReasonOfWhatItCannotRead) {
   const auto bad = [](const char* text) {
     auto parsed = weftline_host::parse_call_record(text);
-    return std::holds_alternative<std::string>(parsed) ? std::get<std::string>(parsed) : "";
+    return parsed ? std::string() : parsed.error();
   };
   EXPECT_EQ(bad("activate 48000 1 64\nwobble\n"), "line 2: unknown call \"wobble\"");
   EXPECT_EQ(bad("process 0 64 - 2 18000000000000000000000000000000000000000000f03f\n"),

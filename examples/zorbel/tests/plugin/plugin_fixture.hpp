@@ -12,17 +12,16 @@ class PluginTest : public ::testing::Test {
  protected:
   void SetUp() override {
     auto lib = weftline_host::Library::open(POLYZORBEL_CLAP);
-    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<weftline_host::Library>>(lib))
-        << std::get<std::string>(lib);
-    library = std::move(std::get<0>(lib));
+    ASSERT_TRUE(lib) << lib.error();
+    library = std::move(*lib);
     plugin = create();
     ASSERT_TRUE(plugin->init());
   }
 
   std::unique_ptr<weftline_host::Plugin> create() {
     auto created = weftline_host::Plugin::create(*library, host);
-    EXPECT_TRUE(std::holds_alternative<std::unique_ptr<weftline_host::Plugin>>(created));
-    return std::move(std::get<0>(created));
+    EXPECT_TRUE(created) << created.error();
+    return created ? std::move(*created) : nullptr;
   }
 
   std::unique_ptr<weftline_host::Library> library;  // destroyed last

@@ -33,8 +33,8 @@ class DiscoveryTest : public ::testing::Test {
     }
     ::setenv("XDG_DATA_HOME", data.c_str(), 1);
     auto lib = weftline_host::Library::open(POLYZORBEL_CLAP);
-    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<weftline_host::Library>>(lib));
-    library = std::move(std::get<0>(lib));
+    ASSERT_TRUE(lib) << lib.error();
+    library = std::move(*lib);
   }
   void TearDown() override {
     for (const char* name : {"XDG_DATA_HOME", "HOME"}) {

@@ -42,11 +42,11 @@ class PresetLoadTest : public ::testing::Test {
     put(data / "Bank.presetbank",
         std::string("# weftline preset library\nlibrary = 1\n\n[Leads/Buzz]\n") + BUZZ);
     auto lib = weftline_host::Library::open(POLYZORBEL_CLAP);
-    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<weftline_host::Library>>(lib));
-    library = std::move(std::get<0>(lib));
+    ASSERT_TRUE(lib) << lib.error();
+    library = std::move(*lib);
     auto created = weftline_host::Plugin::create(*library, host);
-    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<weftline_host::Plugin>>(created));
-    plugin = std::move(std::get<0>(created));
+    ASSERT_TRUE(created) << created.error();
+    plugin = std::move(*created);
     ASSERT_TRUE(plugin->init());
   }
   void TearDown() override {

@@ -24,7 +24,7 @@ class RecordingView final : public native::WindowView {
   void handle(const RawEvent& input) override { seen_->push_back(input); }
   void tick(double) override {}
   std::span<const weftline_core::PixelRect> render(weftline_core::Pixmap&) override { return {}; }
-  uint8_t cursor() const override { return 0; }
+  weftline_core::CursorShape cursor() const override { return weftline_core::CursorShape::Arrow; }
   void set_scale(float scale) override { scale_ = scale; }
   void set_badge(std::string) override {}
   bool takes_key(const RawEvent&) const override { return takes_text_; }

@@ -34,9 +34,8 @@ class EditorWindowTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(display_reachable()) << NO_DISPLAY;
     auto lib = weftline_host::Library::open(POLYZORBEL_CLAP);
-    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<weftline_host::Library>>(lib))
-        << std::get<std::string>(lib);
-    library = std::move(std::get<0>(lib));
+    ASSERT_TRUE(lib) << lib.error();
+    library = std::move(*lib);
     plugin = create(host);
     ASSERT_TRUE(plugin->init());
     gui = plugin->gui();
@@ -45,8 +44,8 @@ class EditorWindowTest : public ::testing::Test {
 
   std::unique_ptr<weftline_host::Plugin> create(weftline_host::Host& h) {
     auto created = weftline_host::Plugin::create(*library, h);
-    EXPECT_TRUE(std::holds_alternative<std::unique_ptr<weftline_host::Plugin>>(created));
-    return std::move(std::get<0>(created));
+    EXPECT_TRUE(created) << created.error();
+    return created ? std::move(*created) : nullptr;
   }
 
   static std::unique_ptr<weftline_host::HostWindow> parent(uint32_t width = 1700,
