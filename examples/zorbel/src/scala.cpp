@@ -13,9 +13,6 @@ namespace {
 using weftline_model::fill;
 using weftline_model::Result;
 
-constexpr int MAX_DEGREE = 65535;
-constexpr double MAX_HZ = 1.0e6;
-
 // The lines of a text in order with their numbers, comments ("!" first) passed over.
 class Lines {
  public:
@@ -97,10 +94,14 @@ Result<double> note_cents(std::string_view word) {
   return cents;
 }
 
-// Collects one message per malformed line.
+// Collects one message per malformed line; a text larger than any tuning is one at once.
 class Problems {
  public:
-  explicit Problems(std::string_view file) : file_(file) {}
+  Problems(std::string_view text, std::string_view file, std::string_view kind) : file_(file) {
+    if (text.size() > MAX_FILE_BYTES) {
+      add(1, fill("larger than {} bytes: not a {}", MAX_FILE_BYTES, kind));
+    }
+  }
   void add(std::size_t line, std::string_view reason) {
     if (!text_.empty()) text_ += '\n';
     text_ += fill("{}:{}: {}", file_, line, reason);
@@ -137,11 +138,8 @@ std::optional<int> key_degree(const Scale& scale, const KeyboardMap& map, int ke
 }  // namespace
 
 Result<Scale> parse_scale(std::string_view text, std::string_view file) {
-  Problems problems(file);
-  if (text.size() > MAX_FILE_BYTES) {
-    problems.add(1, fill("larger than {} bytes: not a scale", MAX_FILE_BYTES));
-    return problems.error();
-  }
+  Problems problems(text, file, "scale");
+  if (problems.any()) return problems.error();
   Lines lines(text);
   Scale scale;
   const std::optional<std::string_view> description = lines.next();
@@ -172,11 +170,8 @@ Result<Scale> parse_scale(std::string_view text, std::string_view file) {
 }
 
 Result<KeyboardMap> parse_keyboard_map(std::string_view text, std::string_view file) {
-  Problems problems(file);
-  if (text.size() > MAX_FILE_BYTES) {
-    problems.add(1, fill("larger than {} bytes: not a keyboard mapping", MAX_FILE_BYTES));
-    return problems.error();
-  }
+  Problems problems(text, file, "keyboard mapping");
+  if (problems.any()) return problems.error();
   Lines lines(text);
   KeyboardMap map;
   struct Field {

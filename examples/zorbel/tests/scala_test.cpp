@@ -49,38 +49,6 @@ TEST(ScalaScale, ReadsCentsRatiosAndTheDescription) {
   EXPECT_DOUBLE_EQ(scale_of("\n1\n-50.0\n").cents[0], -50.0);  // empty description, a step down
 }
 
-TEST(ScalaScale, NamesFileLineAndReasonOfEveryMalformedLine) {
-  struct Case {
-    const char* text;
-    const char* message;
-  };
-  const Case cases[] = {
-      {"", "test.scl:1: expected a description line and the number of notes"},
-      {"! only a comment\nname\n", "test.scl:3: expected a description line and the number"},
-      {"name\ntwelve\n", "test.scl:2: expected the number of notes (1 to 1024), found \"twelve\""},
-      {"name\n0\n", "test.scl:2: expected the number of notes (1 to 1024), found \"0\""},
-      {"name\n2000\n", "test.scl:2: expected the number of notes (1 to 1024)"},
-      {"name\n2\n100.0\n", "test.scl:4: expected 2 notes, found 1"},
-      {"name\n1\n\n", "test.scl:3: expected a note (cents or a ratio), found nothing"},
-      {"name\n1\nabc\n", "test.scl:3: \"abc\" is not a ratio"},
-      {"name\n1\n-3/2\n", "test.scl:3: \"-3/2\" is not a ratio"},
-      {"name\n1\n0/1\n", "test.scl:3: the ratio \"0/1\" must be above zero"},
-      {"name\n1\n3/0\n", "test.scl:3: the ratio \"3/0\" must be above zero"},
-      {"name\n1\n1.2.3\n", "test.scl:3: \"1.2.3\" is not a number of cents"},
-      {"name\n1\n99999.0\n", "test.scl:3: \"99999.0\" is further than 48000 cents from the 1/1"},
-      {"name\n1\n99999999999999999999999/1\n", "is not a ratio"},
-  };
-  for (const Case& c : cases) {
-    const auto scale = parse_scale(c.text, "test.scl");
-    ASSERT_FALSE(scale) << c.text;
-    EXPECT_NE(scale.error().find(c.message), std::string::npos) << scale.error();
-  }
-  // Every bad line is reported, not just the first.
-  const auto two = parse_scale("name\n3\nfoo\n! comment\n200.0\nbar\n", "two.scl");
-  ASSERT_FALSE(two);
-  EXPECT_EQ(two.error(), "two.scl:3: \"foo\" is not a ratio\ntwo.scl:6: \"bar\" is not a ratio");
-}
-
 constexpr std::string_view A440_WITH_GAP =
     "! 12 keys, A = 440 Hz, C# left silent\n"
     "12\n0\n127\n60\n69\n440.0\n12\n"
@@ -102,27 +70,52 @@ TEST(ScalaKeyboardMap, ReadsTheHeaderAndTheMapping) {
   EXPECT_EQ(map_of("4\n0\n127\n60\n60\n261.6\n3\n0\n1\n").mapping.size(), 2u);
 }
 
-TEST(ScalaKeyboardMap, NamesFileLineAndReasonOfEveryMalformedLine) {
+TEST(ScalaFiles, NameFileLineAndReasonOfEveryMalformedLine) {
+  enum class Kind { Scale, Map };
   struct Case {
+    Kind kind;
     const char* text;
     const char* message;
   };
   const Case cases[] = {
-      {"", "test.kbm:1: expected the size of the map, found the end of the file"},
-      {"0\n0\n127\n60\n", "test.kbm:5: expected the reference key, found the end of the file"},
-      {"-1\n0\n127\n60\n69\n440.0\n0\n", "test.kbm:1: expected the size of the map (0 to 65535)"},
-      {"0\n0\n128\n60\n69\n440.0\n0\n", "test.kbm:3: expected the last key to retune (0 to 127)"},
-      {"0\n100\n20\n60\n69\n440.0\n0\n", "the first key to retune (100) is above the last (20)"},
-      {"0\n0\n127\n60\n69\nloud\n0\n", "test.kbm:6: expected the reference frequency in Hz"},
-      {"0\n0\n127\n60\n69\n-440.0\n0\n", "test.kbm:6: expected the reference frequency in Hz"},
-      {"0\n0\n127\n60\n69\n440.0\nx\n", "test.kbm:7: expected the formal octave's degree"},
-      {"2\n0\n127\n60\n69\n440.0\n0\n1\ny\n", "test.kbm:9: expected a scale degree or \"x\""},
+      {Kind::Scale, "", "test.scl:1: expected a description line and the number of notes"},
+      {Kind::Scale, "! only a comment\nname\n", "test.scl:3: expected a description line and the number"},
+      {Kind::Scale, "name\ntwelve\n", "test.scl:2: expected the number of notes (1 to 1024), found \"twelve\""},
+      {Kind::Scale, "name\n0\n", "test.scl:2: expected the number of notes (1 to 1024), found \"0\""},
+      {Kind::Scale, "name\n2000\n", "test.scl:2: expected the number of notes (1 to 1024)"},
+      {Kind::Scale, "name\n2\n100.0\n", "test.scl:4: expected 2 notes, found 1"},
+      {Kind::Scale, "name\n1\n\n", "test.scl:3: expected a note (cents or a ratio), found nothing"},
+      {Kind::Scale, "name\n1\nabc\n", "test.scl:3: \"abc\" is not a ratio"},
+      {Kind::Scale, "name\n1\n-3/2\n", "test.scl:3: \"-3/2\" is not a ratio"},
+      {Kind::Scale, "name\n1\n0/1\n", "test.scl:3: the ratio \"0/1\" must be above zero"},
+      {Kind::Scale, "name\n1\n3/0\n", "test.scl:3: the ratio \"3/0\" must be above zero"},
+      {Kind::Scale, "name\n1\n1.2.3\n", "test.scl:3: \"1.2.3\" is not a number of cents"},
+      {Kind::Scale, "name\n1\n99999.0\n", "test.scl:3: \"99999.0\" is further than 48000 cents from the 1/1"},
+      {Kind::Scale, "name\n1\n99999999999999999999999/1\n", "is not a ratio"},
+      {Kind::Map, "", "test.kbm:1: expected the size of the map, found the end of the file"},
+      {Kind::Map, "0\n0\n127\n60\n", "test.kbm:5: expected the reference key, found the end of the file"},
+      {Kind::Map, "-1\n0\n127\n60\n69\n440.0\n0\n", "test.kbm:1: expected the size of the map (0 to 65535)"},
+      {Kind::Map, "0\n0\n128\n60\n69\n440.0\n0\n", "test.kbm:3: expected the last key to retune (0 to 127)"},
+      {Kind::Map, "0\n100\n20\n60\n69\n440.0\n0\n", "the first key to retune (100) is above the last (20)"},
+      {Kind::Map, "0\n0\n127\n60\n69\nloud\n0\n", "test.kbm:6: expected the reference frequency in Hz"},
+      {Kind::Map, "0\n0\n127\n60\n69\n-440.0\n0\n", "test.kbm:6: expected the reference frequency in Hz"},
+      {Kind::Map, "0\n0\n127\n60\n69\n440.0\nx\n", "test.kbm:7: expected the formal octave's degree"},
+      {Kind::Map, "2\n0\n127\n60\n69\n440.0\n0\n1\ny\n", "test.kbm:9: expected a scale degree or \"x\""},
+      {Kind::Scale, "larger", "test.scl:1: larger than 1048576 bytes: not a scale"},
   };
   for (const Case& c : cases) {
-    const auto map = parse_keyboard_map(c.text, "test.kbm");
-    ASSERT_FALSE(map) << c.text;
-    EXPECT_NE(map.error().find(c.message), std::string::npos) << map.error();
+    std::string text = c.text;
+    if (text == "larger") text.assign(MAX_FILE_BYTES + 1, 'a');
+    const weftline_model::Status read = c.kind == Kind::Scale
+                                            ? parse_scale(text, "test.scl").status()
+                                            : parse_keyboard_map(text, "test.kbm").status();
+    ASSERT_FALSE(read) << c.text;
+    EXPECT_NE(read.error().find(c.message), std::string::npos) << c.text << " gave: " << read.error();
   }
+  // Every bad line is reported, not just the first.
+  const auto two = parse_scale("name\n3\nfoo\n! comment\n200.0\nbar\n", "two.scl");
+  ASSERT_FALSE(two);
+  EXPECT_EQ(two.error(), "two.scl:3: \"foo\" is not a ratio\ntwo.scl:6: \"bar\" is not a ratio");
 }
 
 TEST(ScalaKeys, TwelveEqualStepsAreEqualTemperament) {

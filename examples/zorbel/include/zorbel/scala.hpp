@@ -18,6 +18,9 @@ inline constexpr std::size_t MAX_NOTES = 1024;
 // Notes further than this from the 1/1 are refused: the pitches they lead to are out of hearing.
 inline constexpr double MAX_CENTS = 48000.0;
 inline constexpr int KEY_COUNT = 128;
+// Bounds of a keyboard mapping's sizes and degrees, and of its reference frequency.
+inline constexpr int MAX_DEGREE = 65535;
+inline constexpr double MAX_HZ = 1.0e6;
 
 struct Scale {
   std::string description;
