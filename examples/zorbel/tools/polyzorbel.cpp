@@ -365,20 +365,11 @@ void load_midi(EventList& events, const std::string& path, double rate) {
   std::size_t count = 0;
   while (smf_event_t* e = smf_get_next_event(smf)) {
     if (smf_event_is_metadata(e) || e->midi_buffer_length < 1) continue;
-    const uint8_t status = e->midi_buffer[0];
-    if (status < 0x80 || status >= 0xF0) continue;  // channel messages only
-    const uint8_t d1 = e->midi_buffer_length > 1 ? e->midi_buffer[1] : 0;
-    const uint8_t d2 = e->midi_buffer_length > 2 ? e->midi_buffer[2] : 0;
+    const auto event = weftline_host::channel_message(
+        {e->midi_buffer, static_cast<std::size_t>(e->midi_buffer_length)});
+    if (!event) continue;  // channel messages only
     const auto time = static_cast<uint64_t>(std::llround(std::max(0.0, e->time_seconds) * rate));
-    const auto channel = static_cast<int16_t>(status & 0x0F);
-    const uint8_t kind = status & 0xF0;
-    if (kind == 0x90 && d2 > 0) {
-      events.note_on(time, static_cast<int16_t>(d1 & 0x7F), (d2 & 0x7F) / 127.0, channel);
-    } else if (kind == 0x80 || kind == 0x90) {
-      events.note_off(time, static_cast<int16_t>(d1 & 0x7F), (d2 & 0x7F) / 127.0, channel);
-    } else {
-      events.midi(time, status, d1, d2);
-    }
+    events.raw(time, event->header());
     ++count;
   }
   smf_delete(smf);
