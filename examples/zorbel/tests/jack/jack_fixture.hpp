@@ -3,7 +3,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -13,6 +12,7 @@
 
 #include "jack_probe.hpp"
 #include "note_render.hpp"
+#include "scratch_dir.hpp"
 #include "signal_measure.hpp"
 
 namespace fs = std::filesystem;
@@ -26,19 +26,12 @@ class JackTest : public ::testing::Test {
     probe = std::make_unique<jack_probe::Probe>();
     ASSERT_TRUE(probe->ok()) << "cannot reach the JACK server \"" << server << "\"";
     ASSERT_EQ(probe->rate(), note_render::RATE) << "the tests expect a server at 48 kHz";
-    dir = fs::temp_directory_path() /
-          ("polyzorbel-jack-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
   }
-  void TearDown() override {
-    probe.reset();
-    fs::remove_all(dir);
-  }
+  void TearDown() override { probe.reset(); }
 
+  ScratchDir scratch{"polyzorbel-jack"};
+  const fs::path dir = scratch.path();
   std::unique_ptr<jack_probe::Probe> probe;
-  fs::path dir;
 };
 
 // How long a note lasts in a take, and where its level and pitch are measured after its onset

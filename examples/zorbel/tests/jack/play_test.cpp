@@ -41,6 +41,17 @@ class PlayTest : public JackTest {
   jack_probe::Recording take(uint8_t key, uint8_t velocity) {
     return probe->take(take_note(key, velocity), TAKE_FRAMES);
   }
+
+  // `play ARGS` sounds as `preset` (none: the default sound) and ends with status 0 on `signal`.
+  // What it said on stderr.
+  std::string expect_plays(const std::vector<std::string>& args,
+                           const std::optional<std::string>& preset, int signal = SIGTERM) {
+    auto p = play(args);
+    if (start(*p).empty()) return p->err();
+    EXPECT_TRUE(sounds_as(take(69, 100).left, render_note(69, 100, preset).left));
+    EXPECT_EQ(p->stop(signal), 0) << p->err();
+    return p->err();
+  }
 };
 
 TEST_F(PlayTest, PlaysNotesAtTheirPitchAndLevel) {
@@ -67,10 +78,7 @@ TEST_F(PlayTest, PlaysNotesAtTheirPitchAndLevel) {
 TEST_F(PlayTest, APresetSoundsAsThatPreset) {
   const auto preset = render_note(69, 100, PRESET);
   ASSERT_FALSE(sounds_as(preset.left, render_note(69, 100).left)) << "the preset sounds as the default";
-  auto p = play({"--no-connect", "--preset", PRESET});
-  ASSERT_FALSE(start(*p).empty());
-  EXPECT_TRUE(sounds_as(take(69, 100).left, preset.left));
-  EXPECT_EQ(p->stop(), 0) << p->err();
+  expect_plays({"--no-connect", "--preset", PRESET}, PRESET);
 }
 
 TEST_F(PlayTest, RemembersTheSoundOverTwoRuns) {
@@ -82,11 +90,8 @@ TEST_F(PlayTest, RemembersTheSoundOverTwoRuns) {
         << first->out();
   }
   ASSERT_TRUE(fs::exists(state_file()));
-  auto second = play({"--no-connect"});
-  ASSERT_FALSE(start(*second).empty());
-  EXPECT_TRUE(sounds_as(take(69, 100).left, render_note(69, 100, PRESET).left));
-  EXPECT_EQ(second->stop(SIGINT), 0) << second->err();
-  EXPECT_EQ(second->err().find("damaged"), std::string::npos) << second->err();
+  const std::string said = expect_plays({"--no-connect"}, PRESET, SIGINT);
+  EXPECT_EQ(said.find("damaged"), std::string::npos) << said;
 }
 
 TEST_F(PlayTest, ADamagedStateGivesTheDefaultSoundAndIsKeptAside) {
@@ -204,11 +209,7 @@ TEST_F(PlayTest, EndsWithAMessageWhenTheServerGoesAwaySavingTheSound) {
   EXPECT_NE(p->err().find("the sound is saved in " + state_file().string()), std::string::npos)
       << p->err();
   ASSERT_TRUE(fs::exists(state_file()));
-
-  auto again = play({"--no-connect"});
-  ASSERT_FALSE(start(*again).empty());
-  EXPECT_TRUE(sounds_as(take(69, 100).left, render_note(69, 100, PRESET).left));
-  EXPECT_EQ(again->stop(), 0) << again->err();
+  expect_plays({"--no-connect"}, PRESET);
 }
 
 }  // namespace

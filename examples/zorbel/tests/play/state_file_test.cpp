@@ -2,10 +2,11 @@
 #include "state_file.hpp"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
+
+#include "scratch_dir.hpp"
 
 namespace {
 
@@ -32,12 +33,8 @@ class ScopedEnv {
 
 class StateFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("polyzorbel-state-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-  fs::path dir;
+  ScratchDir scratch{"polyzorbel-state"};
+  const fs::path dir = scratch.path();
 };
 
 TEST(StandaloneStatePath, FollowsTheXdgStateFolder) {
@@ -85,7 +82,6 @@ TEST_F(StateFileTest, RoundTripsMakingTheFolderAndSetsADamagedFileAside) {
 
 TEST_F(StateFileTest, ReadsNoMoreThanOneByteBeyondTheLimit) {
   const fs::path file = dir / "huge.state";
-  fs::create_directories(dir);
   std::ofstream(file, std::ios::binary) << std::string(MAX_STATE_BYTES + 100, 'x');
   const auto read = polyzorbel::read_state(file);
   ASSERT_TRUE(read.ok()) << read.error();
@@ -94,7 +90,6 @@ TEST_F(StateFileTest, ReadsNoMoreThanOneByteBeyondTheLimit) {
 
 TEST_F(StateFileTest, AFolderInTheWayIsAnError) {
   const fs::path file = dir / "blocked" / "standalone.state";
-  fs::create_directories(dir);
   std::ofstream(dir / "blocked") << "a file where the folder should be";
   const auto written = polyzorbel::write_state(file, {1, 2, 3});
   ASSERT_FALSE(written.ok());
