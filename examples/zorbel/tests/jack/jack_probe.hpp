@@ -1,5 +1,6 @@
 // A JACK client of the tests' own: sends MIDI to the standalone and records what it plays. Its
-// process callback only copies into memory made beforehand, so it allocates nothing either.
+// process callback only copies into memory made beforehand, so it allocates nothing either. A take
+// that lost blocks (the server ran a cycle without the probe) is known as such and taken again.
 #pragma once
 
 #include <jack/jack.h>
@@ -29,7 +30,11 @@ inline std::vector<Midi> note(uint8_t key, uint8_t velocity, uint32_t on, uint32
 
 struct Recording {
   std::vector<float> left, right;
+  uint32_t lost_blocks = 0;  // cycles the server ran during the take without the probe
 };
+
+// How many times a note is taken when takes lose blocks, before the test gives up on the server.
+constexpr int TAKES = 3;
 
 class Probe {
  public:
@@ -71,6 +76,7 @@ class Probe {
     Recording recording;
     std::size_t next_midi = 0;
     uint32_t at = 0;
+    jack_nframes_t next_cycle = 0;  // the server's frame time at which the next block starts
     std::atomic<bool> done{false};
   };
 
@@ -97,10 +103,16 @@ class Probe {
     }
     return true;
   }
-  // A whole take; an empty recording when the server ran no blocks in time.
-  Recording take(std::vector<Midi> midi, uint32_t frames) {
-    auto t = start(std::move(midi), frames);
-    return finish(*t) ? std::move(t->recording) : Recording{};
+  // A whole take, taken again (up to TAKES in all) while takes lose blocks: the last one then,
+  // with its lost_blocks. An empty recording when the server ran no blocks in time.
+  Recording take(const std::vector<Midi>& midi, uint32_t frames) {
+    Recording r;
+    for (int i = 0; i < TAKES && (i == 0 || r.lost_blocks > 0); ++i) {
+      auto t = start(midi, frames);
+      if (!finish(*t)) return {};
+      r = std::move(t->recording);
+    }
+    return r;
   }
 
  private:
@@ -120,6 +132,11 @@ class Probe {
       const uint32_t offset = m.frame > t->at ? m.frame - t->at : 0;
       jack_midi_event_write(midi, offset, m.bytes.data(), (m.bytes[0] & 0xF0) == 0xD0 ? 2 : 3);
     }
+    // A block that does not start where the one before ended means the server went on without the
+    // probe for a cycle or more: what `play` sent then is missing from the recording.
+    const jack_nframes_t cycle = jack_last_frame_time(self.client_.get());
+    if (t->at > 0 && cycle != t->next_cycle) ++t->recording.lost_blocks;
+    t->next_cycle = cycle + frames;
     const uint32_t n = std::min(frames, length - t->at);
     for (int c = 0; c < 2; ++c) {
       const auto* in = static_cast<const float*>(jack_port_get_buffer(self.in_[c], frames));

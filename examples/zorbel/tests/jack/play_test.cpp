@@ -37,9 +37,15 @@ class PlayTest : public JackTest {
     return *client;
   }
 
-  // One note through the running `play`.
+  // One note through the running `play`; nothing (and a failure saying why) when every take of it
+  // lost blocks, since a recording with a gap cannot be compared with a render.
   jack_probe::Recording take(uint8_t key, uint8_t velocity) {
-    return probe->take(take_note(key, velocity), TAKE_FRAMES);
+    auto r = probe->take(take_note(key, velocity), TAKE_FRAMES);
+    if (r.lost_blocks == 0) return r;
+    ADD_FAILURE() << "each of " << jack_probe::TAKES << " takes of key " << int{key}
+                  << " lost blocks (" << r.lost_blocks << " in the last): the JACK server went on "
+                  << "without the probe, so no recording is whole enough to compare";
+    return {};
   }
 
   // `play ARGS` sounds as `preset` (none: the default sound) and ends with status 0 on `signal`.
