@@ -168,6 +168,15 @@ TEST_F(PlayTest, ConnectsWhatItIsAskedTo) {
       jack_free(static_cast<void*>(found));
       return names;
     };
+    // JACK shows a new connection to other clients from the next cycle on: waits up to 5 s for
+    // the wiring `play` made before it said its name.
+    const auto wired = [&] {
+      return connections("out_left") == c.left && connections("out_right") == c.right &&
+             connections("midi_in") == c.midi;
+    };
+    for (int i = 0; i < 250 && !wired(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     EXPECT_EQ(connections("out_left"), c.left);
     EXPECT_EQ(connections("out_right"), c.right);
     EXPECT_EQ(connections("midi_in"), c.midi);
