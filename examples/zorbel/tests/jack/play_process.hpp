@@ -37,10 +37,13 @@ class Play {
       : out_(dir / "play.out"), err_(dir / "play.err") {
     std::vector<std::string> argv = {POLYZORBEL_TOOL, "--plugin", POLYZORBEL_CLAP, "play"};
     argv.insert(argv.end(), args.begin(), args.end());
+    // Without DISPLAY: `play` then opens no editor window, which would cover the windows of the
+    // display tests running beside these on the same X server and take their keys.
     std::vector<std::string> envp;
     for (char** e = environ; *e; ++e) {
       const std::string entry = *e;
-      if (!env.contains(entry.substr(0, entry.find('=')))) envp.push_back(entry);
+      const std::string name = entry.substr(0, entry.find('='));
+      if (name != "DISPLAY" && !env.contains(name)) envp.push_back(entry);
     }
     for (const auto& [name, value] : env) envp.push_back(name + "=" + value);
     posix_spawn_file_actions_t actions;
