@@ -43,14 +43,44 @@ endfunction()
 set(system ${WORK}/usr)
 install_into(${system} --strip)
 expect_files(${system} lib/clap/PolyZorbel.clap bin/polyzorbel share/doc/polyzorbel/LICENSE
-             share/doc/polyzorbel/Jost-OFL.txt)
+             share/doc/polyzorbel/Jost-OFL.txt share/applications/polyzorbel.desktop
+             share/icons/hicolor/48x48/apps/polyzorbel.png
+             share/icons/hicolor/128x128/apps/polyzorbel.png
+             share/icons/hicolor/256x256/apps/polyzorbel.png)
 if(EXISTS ${system}/lib64)
   message(FATAL_ERROR "nothing belongs under lib64: the plug-in folders are fixed by the formats")
 endif()
-has_symbols(${system}/lib/clap/PolyZorbel.clap stripped_has)
-if(stripped_has)
-  message(FATAL_ERROR "--strip left the symbol table in the plug-in")
-endif()
+foreach(binary lib/clap/PolyZorbel.clap bin/polyzorbel)
+  has_symbols(${system}/${binary} stripped_has)
+  if(stripped_has)
+    message(FATAL_ERROR "--strip left the symbol table in ${binary}")
+  endif()
+endforeach()
+
+# The desktop entry starts the standalone under the icon installed beside it, and each icon is a
+# PNG of its folder's size.
+file(READ ${system}/share/applications/polyzorbel.desktop entry)
+foreach(line "Exec=polyzorbel play" "Icon=polyzorbel" "Categories=AudioVideo;Audio;Midi;")
+  string(FIND "\n${entry}" "\n${line}\n" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "the desktop entry has no line \"${line}\":\n${entry}")
+  endif()
+endforeach()
+foreach(pixels 48 128 256)
+  set(icon ${system}/share/icons/hicolor/${pixels}x${pixels}/apps/polyzorbel.png)
+  file(READ ${icon} header LIMIT 24 HEX)
+  string(SUBSTRING "${header}" 32 16 size)  # IHDR width and height, big-endian
+  math(EXPR expected "(${pixels} << 32) | ${pixels}" OUTPUT_FORMAT HEXADECIMAL)
+  string(REGEX REPLACE "^0x" "" expected "${expected}")
+  string(LENGTH "${expected}" digits)
+  while(digits LESS 16)
+    string(PREPEND expected "0")
+    math(EXPR digits "${digits} + 1")
+  endwhile()
+  if(NOT header MATCHES "^89504e470d0a1a0a" OR NOT size STREQUAL expected)
+    message(FATAL_ERROR "${icon} is not a ${pixels} x ${pixels} PNG (header ${header})")
+  endif()
+endforeach()
 
 # Without --strip the file keeps its symbols for a debug package.
 set(plain ${WORK}/plain)

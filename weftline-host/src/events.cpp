@@ -20,6 +20,43 @@ AnyEvent AnyEvent::from(const clap_event_header_t* event) {
   return any;
 }
 
+std::optional<AnyEvent> channel_message(std::span<const uint8_t> bytes) noexcept {
+  if (bytes.empty()) return std::nullopt;
+  const uint8_t status = bytes[0];
+  if (status < 0x80 || status >= 0xF0) return std::nullopt;
+  const uint8_t d1 = bytes.size() > 1 ? bytes[1] : 0;
+  const uint8_t d2 = bytes.size() > 2 ? bytes[2] : 0;
+  const uint8_t kind = status & 0xF0;
+  if (kind == 0x80 || kind == 0x90) {
+    const uint16_t type = kind == 0x90 && (d2 & 0x7F) > 0 ? CLAP_EVENT_NOTE_ON : CLAP_EVENT_NOTE_OFF;
+    const clap_event_note_t e{header(sizeof(clap_event_note_t), type), -1, 0,
+                              static_cast<int16_t>(status & 0x0F), static_cast<int16_t>(d1 & 0x7F),
+                              (d2 & 0x7F) / 127.0};
+    return AnyEvent::from(&e.header);
+  }
+  const clap_event_midi_t e{header(sizeof(clap_event_midi_t), CLAP_EVENT_MIDI), 0, {status, d1, d2}};
+  return AnyEvent::from(&e.header);
+}
+
+BlockEvents::BlockEvents(std::size_t capacity) : events_(capacity) {
+  list_.ctx = this;
+  list_.size = [](const clap_input_events_t* l) -> uint32_t {
+    return static_cast<uint32_t>(static_cast<const BlockEvents*>(l->ctx)->size_);
+  };
+  list_.get = [](const clap_input_events_t* l, uint32_t i) -> const clap_event_header_t* {
+    const auto* self = static_cast<const BlockEvents*>(l->ctx);
+    return i < self->size_ ? &self->events_[i].header() : nullptr;
+  };
+}
+
+bool BlockEvents::push(uint32_t time, const AnyEvent& event) noexcept {
+  if (size_ == events_.size()) return false;
+  events_[size_] = event;
+  events_[size_].header().time = time;
+  ++size_;
+  return true;
+}
+
 EventList& EventList::note_on(uint64_t time, int16_t key, double velocity, int16_t channel,
                               int16_t port, int32_t note_id) {
   clap_event_note_t e{header(sizeof(clap_event_note_t), CLAP_EVENT_NOTE_ON), note_id, port, channel, key,

@@ -127,7 +127,9 @@ clap_process_status Plugin::process(uint32_t frames, const clap_input_events_t* 
   static const clap_input_events_t EMPTY_IN{
       nullptr, [](const clap_input_events_t*) -> uint32_t { return 0; },
       [](const clap_input_events_t*, uint32_t) -> const clap_event_header_t* { return nullptr; }};
-  OutputEvents discard;
+  // Events nobody asked for are taken and dropped: keeping them would allocate on the audio thread.
+  static const clap_output_events_t DISCARD{
+      nullptr, [](const clap_output_events_t*, const clap_event_header_t*) { return true; }};
   clap_event_transport_t t{};
   if (transport) {
     t.header = {sizeof(clap_event_transport_t), 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_TRANSPORT,
@@ -146,7 +148,7 @@ clap_process_status Plugin::process(uint32_t frames, const clap_input_events_t* 
   p.audio_outputs = out ? &out->buffer : nullptr;
   p.audio_outputs_count = out ? 1 : 0;
   p.in_events = in ? in : &EMPTY_IN;
-  p.out_events = captured ? captured->clap() : discard.clap();
+  p.out_events = captured ? captured->clap() : &DISCARD;
   steady_time_ += frames;
   return plugin_->process(plugin_, &p);
 }

@@ -20,8 +20,10 @@
 
 #include "edit_command.hpp"
 #include "index_command.hpp"
+#include "play_command.hpp"
 #include "snapshot_command.hpp"
 #include "tool_support.hpp"
+#include "top_level_editor.hpp"
 #include "weftline_host/plugin.hpp"
 #include "weftline_model/preset.hpp"
 #include "weftline_presets/random.hpp"
@@ -32,8 +34,6 @@
 namespace fs = std::filesystem;
 using weftline_host::AudioOut;
 using weftline_host::EventList;
-using weftline_host::Host;
-using weftline_host::Library;
 using weftline_host::Plugin;
 
 using polyzorbel::fail;
@@ -42,6 +42,7 @@ using polyzorbel::find_factory;
 using polyzorbel::parse_number;
 using polyzorbel::preset_values;
 using polyzorbel::same_ignoring_ascii_case;
+using polyzorbel::Session;
 
 namespace {
 
@@ -75,6 +76,17 @@ const char* const USAGE =
     "                           change the host receives; ends when the window is closed\n"
     "    --preset NAME_OR_FILE  apply a factory preset or a .preset file first\n"
     "    --scale S              the host's scale, 0.5 to 4 (default: 1)\n"
+    "  play [OPTIONS]           a JACK instrument: the client \"PolyZorbel\" with a MIDI input and\n"
+    "                           two audio outputs, the editor in a window; the sound is saved on\n"
+    "                           exit and restored at start ($XDG_STATE_HOME/poly-zorbel/\n"
+    "                           standalone.state); ends with the window, Ctrl+C or SIGTERM\n"
+    "    --connect              wire the outputs to the first physical playback ports and every\n"
+    "                           physical MIDI capture port to the input (the default)\n"
+    "    --no-connect           leave the wiring to you\n"
+    "    --midi-in PORT         wire this MIDI port to the input (instead of the physical ones);\n"
+    "                           repeatable\n"
+    "    --preset NAME_OR_FILE  apply a factory preset or a .preset file over the saved sound\n"
+    "    --scale S              the editor's scale, 0.5 to 4 (default: 1)\n"
     "  snapshot -o FILE.png [OPTIONS]\n"
     "                           the editor rendered headless, every control showing its value\n"
     "    --scale S              device scale (default: 1; the pictures exist at 1, 1.5 and 2)\n"
@@ -117,24 +129,6 @@ std::string locate_plugin(const std::optional<std::string>& given) {
   for (const auto& c : candidates) where += "\n  " + c.string();
   fail(std::string("cannot find ") + PLUGIN_FILE + "; looked in:" + where + "\n(use --plugin PATH)");
 }
-
-// The loaded library, the host and one initialised instance.
-struct Session {
-  std::unique_ptr<Library> library;
-  Host host;
-  std::unique_ptr<Plugin> plugin;
-
-  explicit Session(const std::string& path) {
-    auto lib = Library::open(path);
-    if (!lib) fail(lib.error());
-    library = std::move(*lib);
-    host.echo_logs = true;
-    auto created = Plugin::create(*library, host);
-    if (!created) fail(created.error());
-    plugin = std::move(*created);
-    if (!plugin->init()) fail("the plug-in failed to initialise");
-  }
-};
 
 std::string json_escape(const std::string& s) {
   std::string out;
@@ -365,20 +359,11 @@ void load_midi(EventList& events, const std::string& path, double rate) {
   std::size_t count = 0;
   while (smf_event_t* e = smf_get_next_event(smf)) {
     if (smf_event_is_metadata(e) || e->midi_buffer_length < 1) continue;
-    const uint8_t status = e->midi_buffer[0];
-    if (status < 0x80 || status >= 0xF0) continue;  // channel messages only
-    const uint8_t d1 = e->midi_buffer_length > 1 ? e->midi_buffer[1] : 0;
-    const uint8_t d2 = e->midi_buffer_length > 2 ? e->midi_buffer[2] : 0;
+    const auto event = weftline_host::channel_message(
+        {e->midi_buffer, static_cast<std::size_t>(e->midi_buffer_length)});
+    if (!event) continue;  // channel messages only
     const auto time = static_cast<uint64_t>(std::llround(std::max(0.0, e->time_seconds) * rate));
-    const auto channel = static_cast<int16_t>(status & 0x0F);
-    const uint8_t kind = status & 0xF0;
-    if (kind == 0x90 && d2 > 0) {
-      events.note_on(time, static_cast<int16_t>(d1 & 0x7F), (d2 & 0x7F) / 127.0, channel);
-    } else if (kind == 0x80 || kind == 0x90) {
-      events.note_off(time, static_cast<int16_t>(d1 & 0x7F), (d2 & 0x7F) / 127.0, channel);
-    } else {
-      events.midi(time, status, d1, d2);
-    }
+    events.raw(time, event->header());
     ++count;
   }
   smf_delete(smf);
@@ -489,6 +474,18 @@ int cmd_render(Session& s, const RenderOptions& o) {
   return 0;
 }
 
+// The editor's scale as `edit` and `play` take it.
+double editor_scale(const std::string& text) {
+  const double scale = parse_number(text, "scale");
+  if (!(scale >= polyzorbel::MIN_SCALE && scale <= polyzorbel::MAX_SCALE)) {
+    char range[64];
+    std::snprintf(range, sizeof range, "--scale must be between %g and %g", polyzorbel::MIN_SCALE,
+                  polyzorbel::MAX_SCALE);
+    fail(range);
+  }
+  return scale;
+}
+
 int run(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   std::optional<std::string> plugin_path;
@@ -572,13 +569,30 @@ int run(int argc, char** argv) {
     std::optional<std::string> preset;
     for (; i < args.size(); ++i) {
       if (args[i] == "--preset") preset = value_of(args[i]);
-      else if (args[i] == "--scale") o.scale = parse_number(value_of(args[i]), "scale");
+      else if (args[i] == "--scale") o.scale = editor_scale(value_of(args[i]));
       else if (args[i] == "--plugin") plugin_path = value_of(args[i]);
       else fail("unknown option for edit: " + args[i]);
     }
     if (preset) o.preset = preset_values(*preset);
     o.plugin_path = locate_plugin(plugin_path);
     return polyzorbel::cmd_edit(o);
+  }
+  if (command == "play") {
+    polyzorbel::PlayOptions o;
+    std::optional<std::string> preset;
+    for (; i < args.size(); ++i) {
+      const std::string& a = args[i];
+      if (a == "--preset") preset = value_of(a);
+      else if (a == "--scale") o.scale = editor_scale(value_of(a));
+      else if (a == "--connect") o.connect = true;
+      else if (a == "--no-connect") o.connect = false;
+      else if (a == "--midi-in") o.midi_inputs.push_back(value_of(a));
+      else if (a == "--plugin") plugin_path = value_of(a);
+      else fail("unknown option for play: " + a);
+    }
+    if (preset) o.preset = preset_values(*preset);
+    o.plugin_path = locate_plugin(plugin_path);
+    return polyzorbel::cmd_play(o);
   }
   if (command == "snapshot") {
     polyzorbel::SnapshotOptions o;

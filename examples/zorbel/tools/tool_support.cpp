@@ -17,6 +17,25 @@ namespace fs = std::filesystem;
 
 namespace polyzorbel {
 
+Session::Session(const std::string& path) {
+  auto lib = weftline_host::Library::open(path);
+  if (!lib) fail(lib.error());
+  library = std::move(*lib);
+  host.echo_logs = true;
+  auto created = weftline_host::Plugin::create(*library, host);
+  if (!created) fail(created.error());
+  plugin = std::move(*created);
+  if (!plugin->init()) fail("the plug-in failed to initialise");
+}
+
+void apply_values(weftline_host::Plugin& plugin, const std::vector<float>& values) {
+  weftline_host::EventList events;
+  for (uint32_t row = 0; row < values.size(); ++row) {
+    if (const auto id = zorbel::PARAMS[row].id()) events.param(0, *id, values[row]);
+  }
+  plugin.flush(events.all(), nullptr);
+}
+
 bool same_ignoring_ascii_case(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::tolower(static_cast<unsigned char>(x)) ==

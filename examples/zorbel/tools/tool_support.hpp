@@ -1,11 +1,13 @@
-// What the polyzorbel commands share: user-facing failures, factory look-ups, preset values,
-// numbers.
+// What the polyzorbel commands share: user-facing failures, the loaded plug-in, factory look-ups,
+// preset values, numbers.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "weftline_host/plugin.hpp"
 #include "weftline_model/preset.hpp"
 
 namespace polyzorbel {
@@ -16,6 +18,19 @@ struct Failure {
 };
 
 [[noreturn]] inline void fail(const std::string& message) { throw Failure{message}; }
+
+// The loaded library, the host and one initialised instance; a failure when any is missing.
+struct Session {
+  std::unique_ptr<weftline_host::Library> library;
+  weftline_host::Host host;
+  std::unique_ptr<weftline_host::Plugin> plugin;
+
+  explicit Session(const std::string& path);
+};
+
+// Sets every row to `values` (one per row) through a parameter flush, as loading a preset does.
+// Only while the plug-in is not active.
+void apply_values(weftline_host::Plugin& plugin, const std::vector<float>& values);
 
 // Equal texts when ASCII letter case is ignored.
 bool same_ignoring_ascii_case(std::string_view a, std::string_view b);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "weftline_clap/abi.hpp"
@@ -21,6 +22,31 @@ struct AnyEvent {
   const T& as() const { return *reinterpret_cast<const T*>(bytes); }
 
   static AnyEvent from(const clap_event_header_t* event);
+};
+
+// A MIDI channel message as a DAW hands it to a plug-in: note on and off as note events (a note on
+// of velocity 0 is a note off), the other channel messages as MIDI events; none for system
+// messages and empty input. The time is 0.
+std::optional<AnyEvent> channel_message(std::span<const uint8_t> bytes) noexcept;
+
+// One block's input events for a real-time thread: room for `capacity` events is made at
+// construction and nothing allocates after. Events are handed over in the order pushed.
+class BlockEvents {
+ public:
+  explicit BlockEvents(std::size_t capacity);
+  BlockEvents(const BlockEvents&) = delete;
+  BlockEvents& operator=(const BlockEvents&) = delete;
+
+  void clear() noexcept { size_ = 0; }
+  // False, and the event dropped, when the block is full.
+  bool push(uint32_t time, const AnyEvent& event) noexcept;
+  std::size_t size() const noexcept { return size_; }
+  const clap_input_events_t* clap() const noexcept { return &list_; }
+
+ private:
+  std::vector<AnyEvent> events_;
+  std::size_t size_ = 0;
+  clap_input_events_t list_{};
 };
 
 // A timeline of input events in samples. Add in any order; `block` hands out the events of one

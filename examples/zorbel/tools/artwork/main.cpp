@@ -13,6 +13,7 @@
 
 #include "canvas.hpp"
 #include "faceplate_art.hpp"
+#include "icon.hpp"
 #include "png_file.hpp"
 #include "preview.hpp"
 #include "sprites.hpp"
@@ -110,11 +111,24 @@ int main(int argc, char** argv) {
     if (!error.empty()) std::fprintf(stderr, "zorbel_artwork: %s\n", error.c_str());
     return error.empty() ? 0 : 1;
   }
+  if (argc == 4 && std::string(argv[1]) == "--icon") {
+    // zorbel_artwork --icon <pixels> <out.png>: the application icon, square
+    const int pixels = std::stoi(argv[2]);
+    const std::filesystem::path path = argv[3];
+    std::filesystem::create_directories(path.parent_path());
+    const artwork::Font font;
+    Canvas canvas(font, artwork::ICON_UNITS, artwork::ICON_UNITS, pixels / artwork::ICON_UNITS);
+    artwork::draw_icon(canvas);
+    const std::string error = artwork::write_rgba_png(canvas.pixmap(), path.string());
+    if (!error.empty()) std::fprintf(stderr, "zorbel_artwork: %s: %s\n", path.c_str(), error.c_str());
+    return error.empty() ? 0 : 1;
+  }
   if (argc != 2) {
     std::fprintf(stderr,
                  "usage: zorbel_artwork <output directory>\n"
                  "       zorbel_artwork --preview <picture directory> <scale> <fx page> <out.png> "
-                 "[x y w h zoom]\n");
+                 "[x y w h zoom]\n"
+                 "       zorbel_artwork --icon <pixels> <out.png>\n");
     return 2;
   }
   const std::filesystem::path dir = argv[1];
