@@ -10,7 +10,7 @@
 #include <variant>
 #include <vector>
 
-#include "weftline_clap/state.hpp"
+#include "weftline_shell/state.hpp"
 #include "weftline_core/utf8.hpp"
 
 namespace {
@@ -26,9 +26,9 @@ const std::array<weftline_model::ParamSpec, 4> TABLE = {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const auto ids = weftline_clap::ParamIds::build(TABLE).value();
-  const auto result = weftline_clap::decode({data, size}, ids);
-  const auto* state = std::get_if<weftline_clap::DecodedState>(&result);
+  static const auto ids = weftline_shell::ParamIds::build(TABLE).value();
+  const auto result = weftline_shell::decode({data, size}, ids);
+  const auto* state = std::get_if<weftline_shell::DecodedState>(&result);
   if (!state) return 0;
   for (const auto& [key, value] : state->ui) {
     if (!weftline_core::is_utf8(key) || !weftline_core::is_utf8(value)) std::abort();
@@ -42,9 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (row >= TABLE.size()) std::abort();
     values[row] = value;
   }
-  const auto again = weftline_clap::decode(
-      weftline_clap::encode(TABLE, values, state->ui, state->zoom.value_or(1.0f)), ids);
-  const auto* back = std::get_if<weftline_clap::DecodedState>(&again);
+  const auto again = weftline_shell::decode(
+      weftline_shell::encode(TABLE, values, state->ui, state->zoom.value_or(1.0f)), ids);
+  const auto* back = std::get_if<weftline_shell::DecodedState>(&again);
   if (!back || back->values.size() != TABLE.size() || back->ui.size() != state->ui.size()) std::abort();
   for (std::size_t row = 0; row < TABLE.size(); ++row) {
     if (std::bit_cast<uint32_t>(back->values[row].second) != std::bit_cast<uint32_t>(values[row])) {

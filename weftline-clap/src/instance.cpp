@@ -5,19 +5,12 @@
 #include <cstring>
 #include <string>
 
-#include "weftline_bridge/link.hpp"
 #include "weftline_clap/context_menu.hpp"
 #include "weftline_clap/report.hpp"
-#include "weftline_host_native/presets.hpp"
-#include "weftline_presets/memory_store.hpp"
+#include "weftline_shell/editor_setup.hpp"
 
 namespace weftline_clap {
 namespace {
-
-constexpr uint32_t TELEMETRY_FRAME_WORDS = 0;
-
-// The faceplate of a product without an editor: no controls, no pages.
-const weftline_core::Layout NO_FACEPLATE{};
 
 // Reports a callback made in the wrong lifecycle state; the instance is left untouched.
 bool misuse(const Instance& self, const char* what) {
@@ -186,25 +179,10 @@ bool Instance::init() {
     return false;
   }
   shared_ = std::make_unique<Shared>(std::move(ids).value());
-
-  const ProductInfo& ui = *product_.info;
-  std::vector<float> defaults;
-  defaults.reserve(table().size());
-  for (const auto& spec : table()) defaults.push_back(spec.default_value);
-  auto [ui_end, engine_end] =
-      weftline_bridge::bridge_with_frame(defaults, weftline_bridge::LINK_CAPACITY,
-                                         TELEMETRY_FRAME_WORDS);
-  auto link = std::make_unique<weftline_bridge::LinkEditorEnd>(std::move(ui_end));
-  weftline::EditorState editor =
-      ui.state ? ui.state(std::move(link))
-               : weftline::EditorState(NO_FACEPLATE, table(), {}, std::move(link));
-  editor.set_app_version({ui.name, ui.version});
-  auto store = product_.preset_store ? product_.preset_store(ui) : default_preset_store(ui);
-  if (!store) store = std::make_unique<weftline_presets::MemoryStore>();
-  editor.set_presets(std::move(store), ui.factory);
-  const weftline_core::Layout& layout = editor.layout();
-  auto main = std::make_unique<MainThread>(host_, std::move(editor), layout);
-  main->link.emplace(std::move(engine_end));
+  weftline_shell::EditorSetup setup = weftline_shell::set_up_editor(product_);
+  const weftline_core::Layout& layout = setup.editor.layout();
+  auto main = std::make_unique<MainThread>(host_, std::move(setup.editor), layout);
+  main->link.emplace(std::move(setup.engine_end));
   main_ = std::move(main);
   return true;
 }
@@ -281,12 +259,6 @@ void MainThread::request_flush_if_wanted(const Shared& shared) {
   if (const auto* params = host_extension<clap_host_params_t>(host, CLAP_EXT_PARAMS)) {
     if (params->request_flush) params->request_flush(host);
   }
-}
-
-std::unique_ptr<weftline_presets::PresetStore> default_preset_store(const ProductInfo& ui) {
-  auto store = weftline_host_native::DirStore::default_for(ui.name);
-  if (!store) return nullptr;
-  return std::make_unique<weftline_host_native::DirStore>(std::move(*store));
 }
 
 }  // namespace weftline_clap

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <span>
 
-#include "weftline_clap/fpu.hpp"
 #include "weftline_clap/notes.hpp"
+#include "weftline_shell/fpu.hpp"
 
 namespace weftline_clap {
 namespace {
@@ -53,7 +53,7 @@ void Processor::apply(const clap_event_header_t* event) noexcept {
 
 // audio thread
 const char* Processor::process(const clap_process_t& p) noexcept {
-  DenormalGuard denormals;
+  weftline_shell::DenormalGuard denormals;
 
   link_.deliver_editor_changes(table_, p.out_events, engine_.get());
   engine_->set_tempo(host_tempo(p.transport));
@@ -157,7 +157,7 @@ const char* Processor::process(const clap_process_t& p) noexcept {
 
 // audio thread
 void Processor::flush(const clap_input_events_t* in, const clap_output_events_t* out) noexcept {
-  DenormalGuard denormals;
+  weftline_shell::DenormalGuard denormals;
   link_.deliver_editor_changes(table_, out, engine_.get());
   const InputEvents events(in);
   for (uint32_t i = 0; i < events.count; ++i) apply(events.at(i));

@@ -7,7 +7,7 @@
 
 #include "weftline_clap/instance.hpp"
 #include "weftline_clap/report.hpp"
-#include "weftline_clap/state.hpp"
+#include "weftline_shell/state_io.hpp"
 
 namespace weftline_clap {
 namespace {
@@ -65,14 +65,6 @@ void apply_zoom(MainThread& main, float zoom) {
   }
 }
 
-// The pairs that describe one editor window (the shown pages) and its zoom are a project's, not
-// a sound's: a save for a preset or a duplicate leaves them out (the zoom as NaN, which a load
-// takes for no zoom), and such a chunk leaves the receiving editor as it is.
-weftline::UiPairs sound_pairs(weftline::UiPairs pairs) {
-  std::erase_if(pairs, [](const auto& pair) { return pair.first.starts_with("page."); });
-  return pairs;
-}
-
 bool save_for(const clap_plugin_t* plugin, const clap_ostream_t* stream, bool with_view) {
   return guarded(plugin, false, [&](Instance& self) {
     if (!self.initialised()) {
@@ -89,10 +81,7 @@ bool save_for(const clap_plugin_t* plugin, const clap_ostream_t* stream, bool wi
     {
       const auto state = main.editor.read();
       if (!state) return fail(self, BUSY);
-      bytes = with_view ? encode(self.table(), state->model().values(), state->ui_state(), main.zoom)
-                        : encode(self.table(), state->model().values(),
-                                 sound_pairs(state->ui_state()),
-                                 std::numeric_limits<float>::quiet_NaN());
+      bytes = weftline_shell::save_chunk(*state, self.table(), main.zoom, with_view);
     }
     if (!write_all(*stream, bytes)) return fail(self, "could not write state");
     return true;
@@ -111,33 +100,27 @@ bool load(const clap_plugin_t* plugin, const clap_istream_t* stream) {
     }
     const auto bytes = read_all(*stream);
     if (!bytes) return fail(self, "could not read state");
-    auto decoded = decode(*bytes, self.shared().ids);
-    if (const auto* error = std::get_if<DecodeError>(&decoded)) {
+    auto decoded = weftline_shell::decode(*bytes, self.shared().ids);
+    if (const auto* error = std::get_if<weftline_shell::DecodeError>(&decoded)) {
       report_stderr(self.product().id, error->message());
       return fail(self, "invalid state (details on stderr)");
     }
-    DecodedState& loaded = std::get<DecodedState>(decoded);
+    weftline_shell::DecodedState& loaded = std::get<weftline_shell::DecodedState>(decoded);
+    const std::optional<float> zoom = loaded.zoom;
     MainThread& main = self.main();
-    bool wants_flush = false;
-    bool changed = false;
+    weftline_shell::Restored restored;
     {
       auto state = main.editor.write();
       if (!state) return fail(self, BUSY);
-      state->pump();
-      const std::vector<float> before(state->model().values().begin(),
-                                      state->model().values().end());
-      state->handle_host(weftline_model::HostState{std::move(loaded.values)});
-      changed = !std::ranges::equal(state->model().values(), before);
-      state->restore_ui_state(loaded.ui);
-      wants_flush = state->take_needs_host_flush();
+      restored = weftline_shell::restore_chunk(*state, std::move(loaded));
     }
     // The editor state is free again: the host may read values back from inside these calls. A
     // host cannot read values out of the chunk, so it rescans them, but only when the load changed
     // any: some hosts take a rescan for an edit of the project.
     const auto* params = host_extension<clap_host_params_t>(main.host, CLAP_EXT_PARAMS);
-    if (changed && params && params->rescan) params->rescan(main.host, CLAP_PARAM_RESCAN_VALUES);
-    if (loaded.zoom) apply_zoom(main, *loaded.zoom);
-    if (wants_flush && !self.shared().processing.load(std::memory_order_relaxed) && params &&
+    if (restored.changed && params && params->rescan) params->rescan(main.host, CLAP_PARAM_RESCAN_VALUES);
+    if (zoom) apply_zoom(main, *zoom);
+    if (restored.wants_flush && !self.shared().processing.load(std::memory_order_relaxed) && params &&
         params->request_flush) {
       params->request_flush(main.host);
     }

@@ -16,7 +16,7 @@ TEST(ParamIds, LooksUpRowsByIdInAnyTableOrder) {
   const std::array<ParamSpec, 3> table = {ParamSpec::continuous("A", 0, 1, 0).id(30),
                                           ParamSpec::continuous("B", 0, 1, 0).id(2),
                                           ParamSpec::continuous("C", 0, 1, 0).id(17)};
-  auto built = weftline_clap::ParamIds::build(table);
+  auto built = weftline_shell::ParamIds::build(table);
   ASSERT_TRUE(built.ok()) << built.error();
   const auto& ids = built.value();
   EXPECT_EQ(ids.index(30), 0u);
@@ -31,13 +31,13 @@ TEST(ParamIds, RefusesMissingAndSharedIds) {
   const std::array<ParamSpec, 3> missing = {ParamSpec::continuous("A", 0, 1, 0).id(1),
                                             ParamSpec::continuous("Drive", 0, 1, 0),
                                             ParamSpec::continuous("C", 0, 1, 0).id(3)};
-  EXPECT_EQ(weftline_clap::ParamIds::build(missing).error(),
+  EXPECT_EQ(weftline_shell::ParamIds::build(missing).error(),
             "param 1 (\"Drive\") has no id. Give every ParamSpec a stable `.id(n)`; hosts save "
             "automation and projects against it");
   const std::array<ParamSpec, 3> shared = {ParamSpec::continuous("A", 0, 1, 0).id(5),
                                            ParamSpec::continuous("B", 0, 1, 0).id(1),
                                            ParamSpec::continuous("C", 0, 1, 0).id(5)};
-  EXPECT_EQ(weftline_clap::ParamIds::build(shared).error(),
+  EXPECT_EQ(weftline_shell::ParamIds::build(shared).error(),
             "params \"A\" and \"C\" share id 5. Param ids must be unique");
 }
 
@@ -99,9 +99,9 @@ TEST(HostText, RecognisesUtf8) {
 // A product whose table has two rows with id 5.
 const std::array<ParamSpec, 2> BAD_TABLE = {ParamSpec::continuous("Left", 0, 1, 0).id(5),
                                             ParamSpec::continuous("Right", 0, 1, 0).id(5)};
-const weftline_clap::ProductInfo BAD_UI{"v", "Bad", "1", BAD_TABLE};
+const weftline_shell::ProductInfo BAD_UI{"v", "Bad", "1", BAD_TABLE};
 constexpr const char* NO_FEATURES[] = {nullptr};
-const weftline_clap::WeftlinePlugin BAD_PLUGIN{"test.bad", "Bad", NO_FEATURES, &BAD_UI,
+const weftline_shell::WeftlinePlugin BAD_PLUGIN{"test.bad", "Bad", NO_FEATURES, &BAD_UI,
                                                [](float) -> std::unique_ptr<weftline_bridge::Engine> {
                                                  return nullptr;
                                                }};

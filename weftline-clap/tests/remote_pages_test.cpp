@@ -6,7 +6,7 @@
 
 namespace {
 
-using weftline_clap::RemotePage;
+using weftline_shell::RemotePage;
 constexpr uint32_t NONE = RemotePage::NO_PARAM;
 
 struct Case {
@@ -17,7 +17,7 @@ struct Case {
 
 TEST(RemotePages, FaultsNameThePage) {
   const auto ids =
-      weftline_clap::ParamIds::build(test_product::TABLE).value();
+      weftline_shell::ParamIds::build(test_product::TABLE).value();
   const Case cases[] = {
       {"good pages, empty slots",
        {{"S", "A", 1, {1, 2, 10, NONE, NONE, NONE, NONE, NONE}},

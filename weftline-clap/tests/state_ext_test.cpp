@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "test_product.hpp"
-#include "weftline_clap/state.hpp"
+#include "weftline_shell/state.hpp"
 #include "weftline_host/events.hpp"
 #include "weftline_host/plugin.hpp"
 
@@ -67,7 +67,7 @@ class ShellStateTest : public ::testing::Test {
     });
   }
   Bytes chunk_with(float level, float zoom, weftline::UiPairs ui) {
-    return weftline_clap::encode(test_product::TABLE, std::vector<float>{level, 1.0f, 2.0f, -3.0f}, ui,
+    return weftline_shell::encode(test_product::TABLE, std::vector<float>{level, 1.0f, 2.0f, -3.0f}, ui,
                                  zoom);
   }
 
@@ -163,7 +163,7 @@ TEST_F(ShellStateTest, APresetOrADuplicateCarriesTheSoundWithoutTheEditorsView) 
   for (const uint32_t context : {CLAP_STATE_CONTEXT_FOR_PRESET, CLAP_STATE_CONTEXT_FOR_DUPLICATE}) {
     const auto bytes = save(context);
     ASSERT_TRUE(bytes) << context;
-    const auto decoded = std::get<weftline_clap::DecodedState>(weftline_clap::decode(*bytes, ids));
+    const auto decoded = std::get<weftline_shell::DecodedState>(weftline_shell::decode(*bytes, ids));
     EXPECT_EQ(decoded.values.front().second, 0.25f) << context;
     EXPECT_FALSE(decoded.zoom) << context;
     EXPECT_EQ(decoded.ui, (weftline::UiPairs{{"preset.name", "Warm"}})) << context;

@@ -69,7 +69,7 @@ weftline::EditorState build_state(std::unique_ptr<weftline_bridge::EditorEnd> li
 }
 
 // Tests never touch the user's preset directory.
-std::unique_ptr<weftline_presets::PresetStore> no_store(const weftline_clap::ProductInfo&) {
+std::unique_ptr<weftline_presets::PresetStore> no_store(const weftline_shell::ProductInfo&) {
   return nullptr;
 }
 
@@ -89,9 +89,9 @@ std::vector<Call> Recorder::of(Call::Kind kind) const {
   return out;
 }
 
-const weftline_clap::ProductInfo INFO{"Test Vendor", "Test-Product", "1.0.0", TABLE, {},
+const weftline_shell::ProductInfo INFO{"Test Vendor", "Test-Product", "1.0.0", TABLE, {},
                                  &LAYOUT,       build_state};
-const weftline_clap::WeftlinePlugin PLUGIN{"test.product", "TestProduct", FEATURES, &INFO, build,
+const weftline_shell::WeftlinePlugin PLUGIN{"test.product", "TestProduct", FEATURES, &INFO, build,
                                            no_store};
 
 namespace {

@@ -48,8 +48,8 @@ inline constexpr float THROWING_RATE = 12345.0f;
 
 // A faceplate of two controls (the Level knob and a tab) and one page group "fx" of three pages.
 extern const weftline_core::Layout LAYOUT;
-extern const weftline_clap::ProductInfo INFO;
-extern const weftline_clap::WeftlinePlugin PLUGIN;
+extern const weftline_shell::ProductInfo INFO;
+extern const weftline_shell::WeftlinePlugin PLUGIN;
 
 // One initialised instance created through the factory, destroyed when dropped.
 class Instance {

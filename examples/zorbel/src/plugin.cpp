@@ -17,13 +17,13 @@ std::unique_ptr<weftline_bridge::Engine> build_engine(float sample_rate) {
 
 }  // namespace
 
-const weftline_clap::ProductInfo INFO{"Ostrel Labs", "Poly-Zorbel", ZORBEL_VERSION, PARAMS, FACTORY_PRESETS,
+const weftline_shell::ProductInfo INFO{"Ostrel Labs", "Poly-Zorbel", ZORBEL_VERSION, PARAMS, FACTORY_PRESETS,
                                  &LAYOUT,       state,           &FACEPLATE};
 
 // Every voice can sound a note of its own, also two of the same key.
-constexpr weftline_clap::VoiceInfo VOICES{zorbel_engine::VOICES, zorbel_engine::VOICES, true};
+constexpr weftline_shell::VoiceInfo VOICES{zorbel_engine::VOICES, zorbel_engine::VOICES, true};
 
-const weftline_clap::WeftlinePlugin PLUGIN{
+const weftline_shell::WeftlinePlugin PLUGIN{
     ID, CLAP_NAME, FEATURES, &INFO, build_engine, nullptr, REMOTE_PAGES, VOICES};
 
 }  // namespace zorbel

@@ -6,7 +6,7 @@
 namespace zorbel {
 namespace {
 
-using weftline_clap::RemotePage;
+using weftline_shell::RemotePage;
 
 constexpr uint32_t NONE = RemotePage::NO_PARAM;
 

@@ -2,9 +2,14 @@
 #pragma once
 
 #include "weftline_clap/abi.hpp"
-#include "weftline_clap/plugin.hpp"
+#include "weftline_shell/plugin.hpp"
 
 namespace weftline_clap {
+
+using weftline_shell::ProductInfo;
+using weftline_shell::RemotePage;
+using weftline_shell::VoiceInfo;
+using weftline_shell::WeftlinePlugin;
 
 bool entry_init(const WeftlinePlugin& product, const char* plugin_path);
 void entry_deinit();

@@ -16,11 +16,16 @@
 #include "weftline_clap/abi.hpp"
 #include "weftline_clap/link.hpp"
 #include "weftline_clap/params.hpp"
-#include "weftline_clap/plugin.hpp"
+#include "weftline_shell/plugin.hpp"
 #include "weftline_clap/processor.hpp"
 #include "weftline_host_native/window.hpp"
 
 namespace weftline_clap {
+
+using weftline_shell::ProductInfo;
+using weftline_shell::RemotePage;
+using weftline_shell::VoiceInfo;
+using weftline_shell::WeftlinePlugin;
 
 // A host extension, looked up afresh each time (never cached across instances).
 template <class T>

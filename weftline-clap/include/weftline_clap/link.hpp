@@ -1,60 +1,39 @@
-// The audio end of the UI-engine link as the shell holds it: brings editor events to the engine
-// and the host, tracks open gestures and the editor's visible pages.
+// The shell's link as the CLAP shell holds it: the editor's changes go out on the host's CLAP
+// output queue as parameter-value and gesture events.
 #pragma once
 
-#include <array>
-#include <cstddef>
-#include <cstdint>
-#include <optional>
-#include <span>
-#include <vector>
-
-#include "weftline_bridge/engine.hpp"
-#include "weftline_bridge/link.hpp"
 #include "weftline_clap/abi.hpp"
-#include "weftline_model/param.hpp"
+#include "weftline_clap/params.hpp"
+#include "weftline_shell/link.hpp"
 
 namespace weftline_clap {
 
-// Lives in the main thread while inactive and in the processor while active; moved, never shared.
-class Link {
+// The host's output queue, addressed by the rows' CLAP ids; rows without one are not sent. A
+// refused event is lost: the host resynchronises from get_value on its own schedule.
+class ClapOutput final : public weftline_shell::HostOutput {
  public:
-  explicit Link(weftline_bridge::EngineEnd engine_end);
-
-  // Everything the editor produced since the last call: a pending load or overflow resynchronises
-  // every row from the editor's values, then queued events go to the engine (when given; null
-  // means inactive) and to the host's output queue (null: events are dropped). Gestures still open
-  // after a resynchronisation are closed so the host never keeps one open across it.
-  // audio thread (or main thread while inactive)
-  void deliver_editor_changes(std::span<const weftline_model::ParamSpec> table, const clap_output_events_t* out,
-                  weftline_bridge::Engine* engine) noexcept;
-
-  float seed(uint32_t row) const noexcept { return engine_end_.seed(row); }
-  // audio thread
-  void publish_host(uint32_t row, float value) noexcept { engine_end_.publish_host(row, value); }
-  // audio thread
-  void write_telemetry(weftline_bridge::Engine& engine, weftline_bridge::Channels channels,
-                       std::size_t count) noexcept {
-    engine_end_.telemetry().write_block(engine, channels, count);
-  }
-
-  bool gesture_open(uint32_t row) const noexcept {
-    return row < gesture_open_.size() && gesture_open_[row] != 0;
-  }
-  weftline_bridge::EngineEnd& engine_end() noexcept { return engine_end_; }
-  const weftline_bridge::EngineEnd& engine_end() const noexcept { return engine_end_; }
+  ClapOutput(ParamTable table, const clap_output_events_t* out) noexcept
+      : table_(table), out_(out) {}
+  void value(uint32_t row, float value) noexcept override;
+  void gesture(uint32_t row, bool begin) noexcept override;
 
  private:
-  void resync(std::span<const weftline_model::ParamSpec> table, const clap_output_events_t* out,
-              weftline_bridge::Engine* engine, bool to_host) noexcept;
-  void apply(const weftline_bridge::EngineEvent& event,
-             std::span<const weftline_model::ParamSpec> table, const clap_output_events_t* out,
-             weftline_bridge::Engine* engine) noexcept;
-  void close_gestures(std::span<const weftline_model::ParamSpec> table,
-                      const clap_output_events_t* out) noexcept;
+  ParamTable table_;
+  const clap_output_events_t* out_;
+};
 
-  weftline_bridge::EngineEnd engine_end_;
-  std::vector<uint8_t> gesture_open_;  // one flag per row
+// Lives in the main thread while inactive and in the processor while active; moved, never shared.
+class Link : public weftline_shell::Link {
+ public:
+  using weftline_shell::Link::Link;
+
+  // The shell's delivery with the host's output queue (null: events are dropped).
+  // audio thread (or main thread while inactive)
+  void deliver_editor_changes(ParamTable table, const clap_output_events_t* out,
+                              weftline_bridge::Engine* engine) noexcept {
+    ClapOutput host(table, out);
+    weftline_shell::Link::deliver_editor_changes(table, &host, engine);
+  }
 };
 
 }  // namespace weftline_clap

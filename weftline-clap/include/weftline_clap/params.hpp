@@ -1,4 +1,4 @@
-// CLAP parameter ids <-> table rows, and host parameter-value events to (row, value).
+// Host parameter-value events to (row, value).
 #pragma once
 
 #include <cstdint>
@@ -12,23 +12,13 @@
 #include "weftline_clap/abi.hpp"
 #include "weftline_model/param.hpp"
 #include "weftline_model/result.hpp"
+#include "weftline_shell/param_ids.hpp"
 
 namespace weftline_clap {
 
-using ParamTable = std::span<const weftline_model::ParamSpec>;
-
-// Sorted (CLAP id, row) pairs; immutable once built.
-class ParamIds {
- public:
-  // The table's ids, or the message naming the offending rows.
-  static weftline_model::Result<ParamIds> build(ParamTable table);
-
-  std::optional<uint32_t> index(clap_id id) const noexcept;
-  std::size_t size() const noexcept { return pairs_.size(); }
-
- private:
-  std::vector<std::pair<clap_id, uint32_t>> pairs_;
-};
+using weftline_shell::ParamIds;
+using weftline_shell::ParamTable;
+static_assert(weftline_shell::NO_ID == CLAP_INVALID_ID);
 
 struct RowValue {
   uint32_t row;

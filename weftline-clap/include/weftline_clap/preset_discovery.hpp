@@ -5,9 +5,14 @@
 #include <string>
 
 #include "weftline_clap/abi.hpp"
-#include "weftline_clap/plugin.hpp"
+#include "weftline_shell/plugin.hpp"
 
 namespace weftline_clap {
+
+using weftline_shell::ProductInfo;
+using weftline_shell::RemotePage;
+using weftline_shell::VoiceInfo;
+using weftline_shell::WeftlinePlugin;
 
 // File types the provider declares, by extension.
 inline constexpr const char PRESET_FILE_EXTENSION[] = "preset";

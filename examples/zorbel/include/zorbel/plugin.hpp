@@ -1,8 +1,7 @@
 // The synthesizer's plug-in table: what PolyZorbel hands to the framework.
 #pragma once
 
-#include "weftline_clap/entry.hpp"
-#include "weftline_clap/plugin.hpp"
+#include "weftline_shell/plugin.hpp"
 
 namespace zorbel {
 
@@ -10,7 +9,7 @@ inline constexpr const char ID[] = "labs.ostrel.weftline.zorbel";
 inline constexpr const char CLAP_NAME[] = "PolyZorbel";
 inline constexpr const char* const FEATURES[] = {"instrument", "synthesizer", "stereo", nullptr};
 
-extern const weftline_clap::ProductInfo INFO;
-extern const weftline_clap::WeftlinePlugin PLUGIN;
+extern const weftline_shell::ProductInfo INFO;
+extern const weftline_shell::WeftlinePlugin PLUGIN;
 
 }  // namespace zorbel

@@ -2,22 +2,30 @@
 // zoom snapping and the text rules of the UI pairs.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
 
-#include "test_product.hpp"
-#include "weftline_clap/state.hpp"
+#include "weftline_shell/state.hpp"
 #include "weftline_core/utf8.hpp"
 
 namespace {
 
-using weftline_clap::DecodedState;
-using weftline_clap::DecodeError;
+constexpr std::string_view MODES[] = {"Lin", "Geo", "Rnd"};
+const std::array<weftline_model::ParamSpec, 4> TABLE = {
+    weftline_model::ParamSpec::continuous("Level", 0.0f, 1.0f, 0.5f).id(1),
+    weftline_model::ParamSpec::toggle("Power", 0.0f).id(2),
+    weftline_model::ParamSpec::choice("Mode", MODES, 0.0f).hidden().id(3),
+    weftline_model::ParamSpec::continuous("Trim", -24.0f, 12.0f, 0.0f).with_unit("dB", 1).id(10),
+};
+
+using weftline_shell::DecodedState;
+using weftline_shell::DecodeError;
 using Bytes = std::vector<uint8_t>;
 
-const weftline_clap::ParamIds& ids() {
-  static const auto built = weftline_clap::ParamIds::build(test_product::TABLE);
+const weftline_shell::ParamIds& ids() {
+  static const auto built = weftline_shell::ParamIds::build(TABLE);
   return built.value();
 }
 
@@ -48,20 +56,20 @@ Bytes drop(Bytes bytes, std::size_t n) {
 }
 
 DecodedState decoded(const Bytes& bytes) {
-  auto result = weftline_clap::decode(bytes, ids());
+  auto result = weftline_shell::decode(bytes, ids());
   if (auto* e = std::get_if<DecodeError>(&result)) ADD_FAILURE() << e->message();
   return std::holds_alternative<DecodedState>(result) ? std::get<DecodedState>(result) : DecodedState{};
 }
 
 std::string error_of(const Bytes& bytes) {
-  auto result = weftline_clap::decode(bytes, ids());
+  auto result = weftline_shell::decode(bytes, ids());
   if (auto* e = std::get_if<DecodeError>(&result)) return e->message();
   return "decoded";
 }
 
 TEST(StateChunk, EncodesHeaderRecordsZoomAndPairs) {
   const std::vector<float> values = {0.25f, 1.0f, 2.0f, -6.0f};
-  const Bytes bytes = weftline_clap::encode(test_product::TABLE, values,
+  const Bytes bytes = weftline_shell::encode(TABLE, values,
                                             {{"page.fx", "2"}, {"preset.name", "Ä"}}, 1.5f);
   Bytes expected = chunk(3, {{1, 0.25f}, {2, 1.0f}, {3, 2.0f}, {10, -6.0f}});
   f32(expected, 1.5f);
@@ -92,7 +100,7 @@ TEST(StateChunk, ReadsEarlierVersions) {
 }
 
 TEST(StateChunk, SkipsRecordsOfUnknownIds) {
-  const DecodedState d = decoded(chunk(1, {{CLAP_INVALID_ID, 1.0f}, {0, 1.0f}, {4, 1.0f}, {3, 1.0f}}));
+  const DecodedState d = decoded(chunk(1, {{weftline_shell::NO_ID, 1.0f}, {0, 1.0f}, {4, 1.0f}, {3, 1.0f}}));
   EXPECT_EQ(d.values, (std::vector<std::pair<uint32_t, float>>{{2, 1.0f}}));
 }
 
@@ -144,16 +152,16 @@ TEST(StateChunk, LongTextsAreCutOnACharacterBoundary) {
   std::string key(65534, 'k');
   key += "\xE2\x82\xAC";  // a three-byte character straddling the limit
   const std::string value(70000, 'v');
-  const Bytes bytes = weftline_clap::encode({}, {}, {{key, value}}, 1.0f);
+  const Bytes bytes = weftline_shell::encode({}, {}, {{key, value}}, 1.0f);
   const DecodedState back = decoded(bytes);
   ASSERT_EQ(back.ui.size(), 1u);
   EXPECT_EQ(back.ui[0].first, std::string(65534, 'k'));
   EXPECT_EQ(back.ui[0].second.size(), 65535u);
 
-  EXPECT_EQ(weftline_clap::cut_on_character("a\xC3\xA4", 2), "a");
-  EXPECT_EQ(weftline_clap::cut_on_character("a\xC3\xA4", 3), "a\xC3\xA4");
-  EXPECT_EQ(weftline_clap::cut_on_character("\xF0\x9F\x8E\xB9x", 3), "");
-  EXPECT_EQ(weftline_clap::cut_on_character("\x80\x80\x80\x80\x80", 4), "\x80\x80\x80\x80");
+  EXPECT_EQ(weftline_shell::cut_on_character("a\xC3\xA4", 2), "a");
+  EXPECT_EQ(weftline_shell::cut_on_character("a\xC3\xA4", 3), "a\xC3\xA4");
+  EXPECT_EQ(weftline_shell::cut_on_character("\xF0\x9F\x8E\xB9x", 3), "");
+  EXPECT_EQ(weftline_shell::cut_on_character("\x80\x80\x80\x80\x80", 4), "\x80\x80\x80\x80");
 }
 
 TEST(StateChunk, InvalidUtf8BecomesReplacementCharacters) {

@@ -3,7 +3,7 @@
 
 #include <xmmintrin.h>
 
-namespace weftline_clap {
+namespace weftline_shell {
 
 // Decaying filters and effect tails must not fall into denormal arithmetic. The mode is local to the
 // calling thread and restored on every path out of the scope.
@@ -21,4 +21,4 @@ class DenormalGuard {
   unsigned saved_;
 };
 
-}  // namespace weftline_clap
+}  // namespace weftline_shell

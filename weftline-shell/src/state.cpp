@@ -1,5 +1,5 @@
 // Encoding and decoding the state chunk.
-#include "weftline_clap/state.hpp"
+#include "weftline_shell/state.hpp"
 
 #include <bit>
 #include <cmath>
@@ -9,7 +9,7 @@
 #include "weftline_host_native/zoom.hpp"
 #include "weftline_model/message.hpp"
 
-namespace weftline_clap {
+namespace weftline_shell {
 namespace {
 
 constexpr std::string_view MAGIC = "WFTL";
@@ -102,7 +102,7 @@ std::vector<uint8_t> encode(ParamTable table, std::span<const float> values,
   put_u32(out, STATE_VERSION);
   put_u32(out, static_cast<uint32_t>(table.size()));
   for (std::size_t row = 0; row < table.size(); ++row) {
-    put_u32(out, table[row].id().value_or(CLAP_INVALID_ID));
+    put_u32(out, table[row].id().value_or(NO_ID));
     put_f32(out, row < values.size() ? values[row] : table[row].default_value);
   }
   put_f32(out, zoom);
@@ -136,7 +136,7 @@ std::variant<DecodedState, DecodeError> decode(std::span<const uint8_t> bytes, c
     float value = 0.0f;
     in.u32(id);
     in.f32(value);
-    if (id == CLAP_INVALID_ID) continue;
+    if (id == NO_ID) continue;
     if (const auto row = ids.index(id)) state.values.emplace_back(*row, value);
   }
   if (version >= 2) {
@@ -156,4 +156,4 @@ std::variant<DecodedState, DecodeError> decode(std::span<const uint8_t> bytes, c
   return state;
 }
 
-}  // namespace weftline_clap
+}  // namespace weftline_shell

@@ -1,4 +1,5 @@
-// What a product hands to the framework: its description record and its plug-in table.
+// What a product hands to the framework: its description record and its plug-in table, read by
+// every plug-in format's shell.
 #pragma once
 
 #include <array>
@@ -15,7 +16,7 @@
 #include "weftline_model/preset.hpp"
 #include "weftline_presets/store.hpp"
 
-namespace weftline_clap {
+namespace weftline_shell {
 
 // One page of eight parameters for a host's hardware controls, by CLAP parameter id; `NO_PARAM`
 // leaves a slot empty.
@@ -69,4 +70,4 @@ struct WeftlinePlugin {
 // The product's store in the user's data directory, none when that cannot be determined.
 std::unique_ptr<weftline_presets::PresetStore> default_preset_store(const ProductInfo& ui);
 
-}  // namespace weftline_clap
+}  // namespace weftline_shell

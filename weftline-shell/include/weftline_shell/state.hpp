@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "weftline/editor.hpp"
-#include "weftline_clap/params.hpp"
+#include "weftline_shell/param_ids.hpp"
 
-namespace weftline_clap {
+namespace weftline_shell {
 
 // The version this build writes; versions 1 to this one are read.
 inline constexpr uint32_t STATE_VERSION = 3;
@@ -45,4 +45,4 @@ std::variant<DecodedState, DecodeError> decode(std::span<const uint8_t> bytes, c
 // The longest prefix of at most `limit` bytes that does not end inside a character.
 std::string_view cut_on_character(std::string_view text, std::size_t limit) noexcept;
 
-}  // namespace weftline_clap
+}  // namespace weftline_shell

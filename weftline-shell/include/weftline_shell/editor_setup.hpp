@@ -1,0 +1,20 @@
+// The format-neutral start of an instance's main thread: the editor state, which owns the model
+// every host read answers from, around the editor end of a new link.
+#pragma once
+
+#include "weftline/editor.hpp"
+#include "weftline_bridge/link.hpp"
+#include "weftline_shell/plugin.hpp"
+
+namespace weftline_shell {
+
+struct EditorSetup {
+  weftline::EditorState editor;
+  weftline_bridge::EngineEnd engine_end;  // for the shell's `Link`
+};
+
+// Every row at its default on both ends, the product's editor state (or one without controls), its
+// app version and its preset store with the factory presets. Main thread.
+EditorSetup set_up_editor(const WeftlinePlugin& product);
+
+}  // namespace weftline_shell
