@@ -1,12 +1,12 @@
-# `cpack -G DEB`: a Debian package of the installed plug-in, command, desktop entry, icons and
-# licences, under /usr (/usr/lib/clap/PolyZorbel.clap, /usr/bin/polyzorbel,
+# `cpack -G DEB`: a Debian package of the installed plug-ins, command, desktop entry, icons and
+# licences, under /usr (/usr/lib/clap/PolyZorbel.clap, /usr/lib/lv2/PolyZorbel.lv2/, /usr/bin/polyzorbel,
 # /usr/share/applications/polyzorbel.desktop, /usr/share/icons/hicolor/*/apps/polyzorbel.png,
 # /usr/share/doc/polyzorbel/). Version and name from project(). The maintainer address is a cache
 # entry for whoever builds the package.
 set(CPACK_PACKAGE_NAME "polyzorbel")
 set(CPACK_PACKAGE_VENDOR "Ostrel Labs")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Poly-Zorbel, a polyphonic virtual-analog synthesizer (CLAP plug-in)")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Poly-Zorbel, a polyphonic virtual-analog synthesizer (CLAP and LV2 plug-in)")
 set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
 set(POLYZORBEL_MAINTAINER "Ostrel Labs <packages@ostrel-labs.example>" CACHE STRING
     "The package's maintainer, name and address")

@@ -42,7 +42,9 @@ endfunction()
 
 set(system ${WORK}/usr)
 install_into(${system} --strip)
-expect_files(${system} lib/clap/PolyZorbel.clap bin/polyzorbel share/doc/polyzorbel/LICENSE
+expect_files(${system} lib/clap/PolyZorbel.clap lib/lv2/PolyZorbel.lv2/PolyZorbel.so
+             lib/lv2/PolyZorbel.lv2/manifest.ttl lib/lv2/PolyZorbel.lv2/plugin.ttl
+             lib/lv2/PolyZorbel.lv2/presets.ttl bin/polyzorbel share/doc/polyzorbel/LICENSE
              share/doc/polyzorbel/Jost-OFL.txt share/applications/polyzorbel.desktop
              share/icons/hicolor/48x48/apps/polyzorbel.png
              share/icons/hicolor/128x128/apps/polyzorbel.png
@@ -50,7 +52,7 @@ expect_files(${system} lib/clap/PolyZorbel.clap bin/polyzorbel share/doc/polyzor
 if(EXISTS ${system}/lib64)
   message(FATAL_ERROR "nothing belongs under lib64: the plug-in folders are fixed by the formats")
 endif()
-foreach(binary lib/clap/PolyZorbel.clap bin/polyzorbel)
+foreach(binary lib/clap/PolyZorbel.clap lib/lv2/PolyZorbel.lv2/PolyZorbel.so bin/polyzorbel)
   has_symbols(${system}/${binary} stripped_has)
   if(stripped_has)
     message(FATAL_ERROR "--strip left the symbol table in ${binary}")
@@ -81,6 +83,13 @@ foreach(pixels 48 128 256)
     message(FATAL_ERROR "${icon} is not a ${pixels} x ${pixels} PNG (header ${header})")
   endif()
 endforeach()
+
+# The installed manifest names the binary beside it.
+file(READ ${system}/lib/lv2/PolyZorbel.lv2/manifest.ttl manifest)
+string(FIND "${manifest}" "lv2:binary <PolyZorbel.so>" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "the LV2 manifest does not name PolyZorbel.so as its binary:\n${manifest}")
+endif()
 
 # Without --strip the file keeps its symbols for a debug package.
 set(plain ${WORK}/plain)

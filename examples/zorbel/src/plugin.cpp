@@ -24,6 +24,6 @@ const weftline_shell::ProductInfo INFO{"Ostrel Labs", "Poly-Zorbel", ZORBEL_VERS
 constexpr weftline_shell::VoiceInfo VOICES{zorbel_engine::VOICES, zorbel_engine::VOICES, true};
 
 const weftline_shell::WeftlinePlugin PLUGIN{
-    ID, CLAP_NAME, FEATURES, &INFO, build_engine, nullptr, REMOTE_PAGES, VOICES};
+    ID, CLAP_NAME, FEATURES, &INFO, build_engine, nullptr, REMOTE_PAGES, VOICES, LV2_URI};
 
 }  // namespace zorbel

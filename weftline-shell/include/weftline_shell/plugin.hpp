@@ -65,6 +65,8 @@ struct WeftlinePlugin {
   // Pages for the host's hardware controls; none: the extension is not offered.
   std::span<const RemotePage> remote_pages = {};
   VoiceInfo voices = {};
+  // The LV2 plug-in's URI; none: the product has no LV2 build.
+  const char* lv2_uri = nullptr;
 };
 
 // The product's store in the user's data directory, none when that cannot be determined.
