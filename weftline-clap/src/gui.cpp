@@ -8,10 +8,10 @@
 #include "weftline_clap/context_menu.hpp"
 #include "weftline_clap/instance.hpp"
 #include "weftline_clap/report.hpp"
-#include "weftline_core/assets.hpp"
 #include "weftline_host_native/editor_view.hpp"
 #include "weftline_host_native/preset_io.hpp"
 #include "weftline_host_native/zoom.hpp"
+#include "weftline_shell/editor_setup.hpp"
 
 namespace weftline_clap {
 namespace {
@@ -24,15 +24,6 @@ bool is_x11(const char* api) { return api && std::strcmp(api, CLAP_WINDOW_API_X1
 
 native::PixelSize size_of(const MainThread& main, float zoom) {
   return native::pixel_size(main.layout->width, main.layout->height, zoom, main.scale);
-}
-
-// The product's faceplate picture for each new view; without one the view shows the plain fill.
-native::RasterMaker faceplate_of(const ProductInfo& ui) {
-  static const weftline_core::Raster NO_PICTURE{};
-  const weftline_core::Raster* picture = ui.raster ? ui.raster : &NO_PICTURE;
-  return [picture] {
-    return std::make_unique<weftline_core::EmbeddedRaster>(*picture, weftline_core::FACEPLATE_FILL);
-  };
 }
 
 // The zoom step for a proposed pixel size at the current scale.
@@ -138,9 +129,9 @@ bool set_parent(const clap_plugin_t* plugin, const clap_window_t* window) {
     description.base_height = main.layout->height;
     description.zoom = main.zoom;
     description.scale = main.scale;
-    auto opened =
-        native::open_embedded(window->x11, description,
-                              native::editor_view(main.editor, faceplate_of(*self.product().info)));
+    auto opened = native::open_embedded(
+        window->x11, description,
+        native::editor_view(main.editor, weftline_shell::faceplate_maker(*self.product().info)));
     if (!opened) {
       report_stderr(self.product().id, "could not open the editor: " + opened.error());
       self.report(CLAP_LOG_ERROR, "could not open the editor window");

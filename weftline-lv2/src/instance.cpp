@@ -16,12 +16,14 @@ std::string state_key_uri(const weftline_shell::WeftlinePlugin& product) {
 }
 
 Instance::Instance(const weftline_shell::WeftlinePlugin& product, Log log, const Urids& urids,
-                   weftline_shell::ParamIds ids, weftline::EditorState editor)
+                   weftline_shell::ParamIds ids, weftline::EditorState editor,
+                   const weftline_core::Layout& layout)
     : product_(product),
       log_(log),
       urids_(urids),
       ids_(std::move(ids)),
-      editor_(std::move(editor)) {}
+      editor_(std::move(editor)),
+      layout_(&layout) {}
 
 std::unique_ptr<Instance> Instance::create(const weftline_shell::WeftlinePlugin& product,
                                            double sample_rate, const LV2_Feature* const* features) {
@@ -47,8 +49,9 @@ std::unique_ptr<Instance> Instance::create(const weftline_shell::WeftlinePlugin&
     return nullptr;
   }
   weftline_shell::EditorSetup setup = weftline_shell::set_up_editor(product);
+  const weftline_core::Layout& layout = setup.editor.layout();
   std::unique_ptr<Instance> self(
-      new Instance(product, log, *urids, std::move(ids).value(), std::move(setup.editor)));
+      new Instance(product, log, *urids, std::move(ids).value(), std::move(setup.editor), layout));
   self->processor_ = std::make_unique<Processor>(std::move(engine),
                                                  weftline_shell::Link(std::move(setup.engine_end)),
                                                  table, control_ports(table), *urids);

@@ -10,6 +10,7 @@
 #include "weftline_core/defect.hpp"
 #include "weftline_lv2/instance.hpp"
 #include "weftline_lv2/ports.hpp"
+#include "weftline_lv2/ui.hpp"
 #include "weftline_model/preset.hpp"
 #include "weftline_shell/state.hpp"
 
@@ -28,6 +29,7 @@ constexpr std::string_view PREFIXES =
     "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
     "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
     "@prefix time: <http://lv2plug.in/ns/ext/time#> .\n"
+    "@prefix ui: <http://lv2plug.in/ns/extensions/ui#> .\n"
     "@prefix urid: <http://lv2plug.in/ns/ext/urid#> .\n"
     "@prefix xsd: <http://www.w3.org/2001/XMLSchema#> .\n\n";
 
@@ -162,7 +164,7 @@ std::string manifest_turtle(const weftline_shell::WeftlinePlugin& product,
   return out;
 }
 
-std::string plugin_turtle(const weftline_shell::WeftlinePlugin& product) {
+std::string plugin_turtle(const weftline_shell::WeftlinePlugin& product, std::string_view binary) {
   const weftline_shell::ProductInfo& info = *product.info;
   const auto [minor, micro] = minor_micro(info.version);
   std::string out(PREFIXES);
@@ -174,6 +176,7 @@ std::string plugin_turtle(const weftline_shell::WeftlinePlugin& product) {
   out += "  lv2:requiredFeature urid:map ;\n";
   out += "  lv2:optionalFeature log:log, lv2:hardRTCapable ;\n";
   out += "  lv2:extensionData state:interface ;\n";
+  out += "  ui:ui " + iri(ui_uri(product)) + " ;\n";
   out += "  lv2:port\n";
   out +=
       "  [\n    a lv2:InputPort, atom:AtomPort ;\n    atom:bufferType atom:Sequence ;\n"
@@ -196,6 +199,12 @@ std::string plugin_turtle(const weftline_shell::WeftlinePlugin& product) {
                         ports[i].symbol);
     out += i + 1 == ports.size() ? " .\n" : " ,\n";
   }
+  out += "\n" + iri(ui_uri(product)) + "\n  a ui:X11UI ;\n  ui:binary " + iri(binary) + " ;\n";
+  out +=
+      "  lv2:requiredFeature ui:idleInterface, ui:parent,\n"
+      "    <http://lv2plug.in/ns/ext/instance-access> ;\n";
+  out += "  lv2:optionalFeature ui:resize ;\n";
+  out += "  lv2:extensionData ui:idleInterface, ui:resize .\n";
   return out;
 }
 

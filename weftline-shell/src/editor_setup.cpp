@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "weftline_core/assets.hpp"
 #include "weftline_host_native/presets.hpp"
 #include "weftline_presets/memory_store.hpp"
 
@@ -34,6 +35,14 @@ EditorSetup set_up_editor(const WeftlinePlugin& product) {
   if (!store) store = std::make_unique<weftline_presets::MemoryStore>();
   editor.set_presets(std::move(store), ui.factory);
   return EditorSetup{std::move(editor), std::move(engine_end)};
+}
+
+weftline_host_native::RasterMaker faceplate_maker(const ProductInfo& ui) {
+  static const weftline_core::Raster NO_PICTURE{};
+  const weftline_core::Raster* picture = ui.raster ? ui.raster : &NO_PICTURE;
+  return [picture] {
+    return std::make_unique<weftline_core::EmbeddedRaster>(*picture, weftline_core::FACEPLATE_FILL);
+  };
 }
 
 std::unique_ptr<weftline_presets::PresetStore> default_preset_store(const ProductInfo& ui) {

@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
   const auto& product = zorbel::PLUGIN;
   const bool written =
       write(bundle / "manifest.ttl", weftline_lv2::manifest_turtle(product, argv[2])) &&
-      write(bundle / weftline_lv2::PLUGIN_TURTLE, weftline_lv2::plugin_turtle(product)) &&
+      write(bundle / weftline_lv2::PLUGIN_TURTLE, weftline_lv2::plugin_turtle(product, argv[2])) &&
       write(bundle / weftline_lv2::PRESETS_TURTLE, weftline_lv2::presets_turtle(product));
   return written ? 0 : 1;
 }

@@ -41,16 +41,22 @@ class Instance {
   // The editor state, shared with an editor window while one is open.
   weftline::SharedCell<weftline::EditorState>& editor() noexcept { return editor_; }
   float zoom() const noexcept { return zoom_; }
+  void set_zoom(float zoom) noexcept { zoom_ = zoom; }
+  weftline_shell::ParamTable table() const noexcept { return product_.info->params; }
+  // The faceplate: its size is the editor's base size.
+  const weftline_core::Layout* layout() const noexcept { return layout_; }
 
  private:
   Instance(const weftline_shell::WeftlinePlugin& product, Log log, const Urids& urids,
-           weftline_shell::ParamIds ids, weftline::EditorState editor);
+           weftline_shell::ParamIds ids, weftline::EditorState editor,
+           const weftline_core::Layout& layout);
 
   const weftline_shell::WeftlinePlugin& product_;
   Log log_;
   Urids urids_;
   weftline_shell::ParamIds ids_;
   weftline::SharedCell<weftline::EditorState> editor_;
+  const weftline_core::Layout* layout_;
   float zoom_ = 1.0f;
   std::unique_ptr<Processor> processor_;
 };

@@ -16,8 +16,9 @@ inline constexpr std::string_view PRESETS_TURTLE = "presets.ttl";
 // manifest.ttl: the plug-in with its binary, and every factory preset, each pointing at the file
 // that describes it.
 std::string manifest_turtle(const weftline_shell::WeftlinePlugin& product, std::string_view binary);
-// The plug-in: name, version, features, the state interface and every port.
-std::string plugin_turtle(const weftline_shell::WeftlinePlugin& product);
+// The plug-in: name, version, features, the state interface and every port; and its editor, an
+// X11 UI in the same binary that needs instance access.
+std::string plugin_turtle(const weftline_shell::WeftlinePlugin& product, std::string_view binary);
 // Every factory preset as a pset:Preset in the bank of its category: the control ports' values,
 // and its whole sound (hidden rows too) as the state chunk.
 std::string presets_turtle(const weftline_shell::WeftlinePlugin& product);

@@ -4,6 +4,7 @@
 
 #include "weftline/editor.hpp"
 #include "weftline_bridge/link.hpp"
+#include "weftline_host_native/editor_view.hpp"
 #include "weftline_shell/plugin.hpp"
 
 namespace weftline_shell {
@@ -16,5 +17,9 @@ struct EditorSetup {
 // Every row at its default on both ends, the product's editor state (or one without controls), its
 // app version and its preset store with the factory presets. Main thread.
 EditorSetup set_up_editor(const WeftlinePlugin& product);
+
+// The product's faceplate picture for each new editor view; without one the view shows the plain
+// fill.
+weftline_host_native::RasterMaker faceplate_maker(const ProductInfo& ui);
 
 }  // namespace weftline_shell

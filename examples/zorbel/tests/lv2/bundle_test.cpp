@@ -1,6 +1,6 @@
 // The built PolyZorbel.lv2 as LV2 hosts see it: lilv reads the plug-in, its ports from the
 // parameter table and the factory presets in their banks; serdi parses every Turtle file; lv2ls
-// and lv2info find and describe it.
+// and lv2info find and describe it with its editor.
 #include <gtest/gtest.h>
 #include <lv2/presets/presets.h>
 #include <sys/wait.h>
@@ -142,6 +142,8 @@ TEST(Lv2Bundle, Lv2lsListsItAndLv2infoDescribesIt) {
   EXPECT_NE(info.find("Symbol:      events"), std::string::npos) << info.substr(0, 4000);
   EXPECT_NE(info.find("Symbol:      low_pass"), std::string::npos);
   EXPECT_NE(info.find("http://lv2plug.in/ns/ext/state#interface"), std::string::npos);
+  EXPECT_NE(info.find("Class:  http://lv2plug.in/ns/extensions/ui#X11UI"), std::string::npos)
+      << "the editor";
   std::size_t presets = 0;
   for (const auto& preset : zorbel::FACTORY_PRESETS) {
     if (info.find(std::string(preset.name)) != std::string::npos) ++presets;
