@@ -66,7 +66,7 @@ void activate(LV2_Handle instance) {
 }
 
 // audio thread
-void run(LV2_Handle instance, uint32_t frames) {
+void run(LV2_Handle instance, uint32_t frames) noexcept {
   if (Instance* self = from(instance)) self->processor().run(frames);
 }
 

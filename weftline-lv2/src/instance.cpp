@@ -50,8 +50,8 @@ std::unique_ptr<Instance> Instance::create(const weftline_shell::WeftlinePlugin&
   }
   weftline_shell::EditorSetup setup = weftline_shell::set_up_editor(product);
   const weftline_core::Layout& layout = setup.editor.layout();
-  std::unique_ptr<Instance> self(
-      new Instance(product, log, *urids, std::move(ids).value(), std::move(setup.editor), layout));
+  auto self = std::make_unique<Instance>(product, log, *urids, std::move(ids).value(),
+                                         std::move(setup.editor), layout);
   self->processor_ = std::make_unique<Processor>(std::move(engine),
                                                  weftline_shell::Link(std::move(setup.engine_end)),
                                                  table, control_ports(table), *urids);
@@ -80,10 +80,9 @@ LV2_State_Status Instance::restore(LV2_State_Retrieve_Function retrieve, LV2_Sta
   uint32_t type = 0;
   uint32_t flags = 0;
   const void* data = retrieve(handle, urids_.state_key, &size, &type, &flags);
-  if (data == nullptr) {
-    log_.error("state restore: no state of this plug-in; nothing changed");
-    return LV2_STATE_ERR_NO_PROPERTY;
-  }
+  // A state without our property (a host's default state, port values only) leaves the sound to
+  // the ports.
+  if (data == nullptr) return LV2_STATE_SUCCESS;
   if (type != urids_.atom_chunk) {
     log_.error("state restore: the state is not a chunk of bytes; nothing changed");
     return LV2_STATE_ERR_BAD_TYPE;

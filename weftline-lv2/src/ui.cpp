@@ -82,8 +82,8 @@ std::unique_ptr<Editor> Editor::open(const weftline_shell::WeftlinePlugin& produ
   if (auto state = instance.editor().write()) {
     state->set_preset_io(std::make_shared<native::NativePresetIo>(static_cast<uint32_t>(parent)));
   }
-  std::unique_ptr<Editor> editor(
-      new Editor(instance, std::move(*opened), write, controller, host_resize));
+  auto editor =
+      std::make_unique<Editor>(instance, std::move(*opened), write, controller, host_resize);
   if (host_resize != nullptr && host_resize->ui_resize != nullptr) {
     const native::PixelSize size =
         native::pixel_size(description.base_width, description.base_height, description.zoom, 1.0);

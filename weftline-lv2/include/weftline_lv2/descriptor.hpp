@@ -12,7 +12,7 @@ LV2_Handle instantiate(const weftline_shell::WeftlinePlugin& product, double sam
                        const LV2_Feature* const* features);
 void connect_port(LV2_Handle instance, uint32_t port, void* data);
 void activate(LV2_Handle instance);
-void run(LV2_Handle instance, uint32_t frames);
+void run(LV2_Handle instance, uint32_t frames) noexcept;
 void deactivate(LV2_Handle instance);
 void cleanup(LV2_Handle instance);
 const void* extension_data(const char* uri);

@@ -26,6 +26,10 @@ class Instance {
   // that is not a positive number, a table without ids or an engine that cannot be built.
   static std::unique_ptr<Instance> create(const weftline_shell::WeftlinePlugin& product,
                                           double sample_rate, const LV2_Feature* const* features);
+  // The parts `create` checked and built.
+  Instance(const weftline_shell::WeftlinePlugin& product, Log log, const Urids& urids,
+           weftline_shell::ParamIds ids, weftline::EditorState editor,
+           const weftline_core::Layout& layout);
   Instance(const Instance&) = delete;
   Instance& operator=(const Instance&) = delete;
 
@@ -34,8 +38,8 @@ class Instance {
 
   // The "WFTL" chunk, with the editor's pages and zoom, as one atom:Chunk property.
   LV2_State_Status save(LV2_State_Store_Function store, LV2_State_Handle handle);
-  // A chunk of the wrong type, of another format or version, or none at all is refused with a log
-  // line and changes nothing.
+  // A chunk of the wrong type, of another format or version is refused with a log line and changes
+  // nothing; a state without the property (port values only) changes nothing either.
   LV2_State_Status restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle);
 
   // The editor state, shared with an editor window while one is open.
@@ -47,10 +51,6 @@ class Instance {
   const weftline_core::Layout* layout() const noexcept { return layout_; }
 
  private:
-  Instance(const weftline_shell::WeftlinePlugin& product, Log log, const Urids& urids,
-           weftline_shell::ParamIds ids, weftline::EditorState editor,
-           const weftline_core::Layout& layout);
-
   const weftline_shell::WeftlinePlugin& product_;
   Log log_;
   Urids urids_;

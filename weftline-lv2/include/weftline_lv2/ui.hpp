@@ -21,6 +21,9 @@ class Editor {
                                       Instance& instance, uint64_t parent,
                                       LV2UI_Write_Function write, LV2UI_Controller controller,
                                       const LV2UI_Resize* host_resize);
+  // Around a window `open` made.
+  Editor(Instance& instance, weftline_host_native::EmbeddedWindow window,
+         LV2UI_Write_Function write, LV2UI_Controller controller, const LV2UI_Resize* host_resize);
   Editor(const Editor&) = delete;
   Editor& operator=(const Editor&) = delete;
   ~Editor();
@@ -35,8 +38,6 @@ class Editor {
   uint64_t window() const;
 
  private:
-  Editor(Instance& instance, weftline_host_native::EmbeddedWindow window,
-         LV2UI_Write_Function write, LV2UI_Controller controller, const LV2UI_Resize* host_resize);
   void send_changes();
 
   Instance& instance_;

@@ -192,7 +192,8 @@ LV2_State_Status Instance::restore_chunk(const std::vector<uint8_t>& bytes, LV2_
     *size = p->bytes.size();
     *type = p->type;
     *flags = LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE;
-    return p->bytes.data();
+    static const uint8_t NOTHING = 0;
+    return p->bytes.empty() ? &NOTHING : p->bytes.data();
   };
   return state()->restore(lilv_instance_get_handle(instance_), retrieve, &given, 0, nullptr);
 }

@@ -184,7 +184,7 @@ TEST(Lv2State, BadStateIsRefusedWithALogLineAndChangesNothing) {
       {"another product's magic", other_magic, lv2_test::chunk_type(features)},
       {"cut short", truncated, lv2_test::chunk_type(features)},
       {"a newer version", newer, lv2_test::chunk_type(features)},
-      {"nothing at all", {}, lv2_test::chunk_type(features)},
+      {"no bytes", {}, lv2_test::chunk_type(features)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -193,6 +193,19 @@ TEST(Lv2State, BadStateIsRefusedWithALogLineAndChangesNothing) {
     EXPECT_EQ(features.log.size(), 1u);
     EXPECT_EQ(instance.saved_chunk(), before);
   }
+
+  // A state of port values only, as a host's default state: nothing to refuse, nothing changed.
+  features.log.clear();
+  const auto* state = instance.state();
+  EXPECT_EQ(state->restore(
+                lilv_instance_get_handle(instance.lilv()),
+                [](LV2_State_Handle, uint32_t, size_t*, uint32_t*, uint32_t*) -> const void* {
+                  return nullptr;
+                },
+                nullptr, 0, nullptr),
+            LV2_STATE_SUCCESS);
+  EXPECT_TRUE(features.log.empty());
+  EXPECT_EQ(instance.saved_chunk(), before);
 }
 
 TEST(Lv2State, AFactoryPresetAppliedThroughLilvSetsThePortsAsItSays) {
