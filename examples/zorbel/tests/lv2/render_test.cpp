@@ -1,7 +1,9 @@
 // The LV2 build plays as the CLAP build does: the demo phrase as the same MIDI bytes at the same
-// frames gives the same samples through both; a control port moved between blocks is heard from
-// the next block; run allocates nothing; garbage in the atom input does no harm.
+// frames gives the same samples through both, and so does a time:Position's tempo against the
+// CLAP transport's; a control port moved between blocks is heard from the next block; run
+// allocates nothing; garbage in the atom input does no harm.
 #include <gtest/gtest.h>
+#include <lv2/atom/atom.h>
 #include <lv2/time/time.h>
 
 #include <cmath>
@@ -53,7 +55,21 @@ std::vector<Midi> demo_phrase() {
 
 constexpr uint64_t TOTAL = static_cast<uint64_t>(17 * 0.5 * RATE);
 
-std::vector<float> render_clap(const std::vector<Midi>& phrase) {
+// What a render sets before the phrase: rows by name at frame 0, and the host's tempo.
+struct Take {
+  std::vector<std::pair<std::string_view, float>> rows;
+  double tempo_bpm = 120.0;
+};
+
+std::size_t row_named(std::string_view name) {
+  for (std::size_t row = 0; row < zorbel::PARAMS.size(); ++row) {
+    if (zorbel::PARAMS[row].name == name) return row;
+  }
+  ADD_FAILURE() << "no row " << name;
+  return 0;
+}
+
+std::vector<float> render_clap(const std::vector<Midi>& phrase, const Take& setup = {}) {
   auto library = weftline_host::Library::open(POLYZORBEL_CLAP);
   EXPECT_TRUE(library) << library.error();
   if (!library) return {};
@@ -66,12 +82,17 @@ std::vector<float> render_clap(const std::vector<Midi>& phrase) {
   EXPECT_TRUE(plugin.activate(RATE, 1, BLOCK));
   EXPECT_TRUE(plugin.start_processing());
   weftline_host::EventList events;
+  for (const auto& [name, value] : setup.rows) {
+    events.param(0, *zorbel::PARAMS[row_named(name)].id(), value);
+  }
   for (const Midi& m : phrase) events.midi(m.frame, m.status, m.data1, m.data2);
   weftline_host::AudioOut out(2, BLOCK);
+  weftline_host::Transport transport;
+  transport.tempo = setup.tempo_bpm;
   std::vector<float> samples;
   for (uint64_t pos = 0; pos < TOTAL; pos += BLOCK) {
     const auto n = static_cast<uint32_t>(std::min<uint64_t>(BLOCK, TOTAL - pos));
-    plugin.process(n, events.block(pos, n), &out);
+    plugin.process(n, events.block(pos, n), &out, nullptr, transport);
     for (uint32_t i = 0; i < n; ++i) {
       samples.push_back(out.data[0][i]);
       samples.push_back(out.data[1][i]);
@@ -82,17 +103,37 @@ std::vector<float> render_clap(const std::vector<Midi>& phrase) {
   return samples;
 }
 
-std::vector<float> render_lv2(const std::vector<Midi>& phrase) {
+// A time:Position object with only time:beatsPerMinute, as an atom event's body.
+lv2_test::Event position(lv2_test::Features& features, float bpm) {
+  const uint32_t words[] = {0,
+                            features.map(LV2_TIME__Position),
+                            features.map(LV2_TIME__beatsPerMinute),
+                            0,
+                            sizeof(float),
+                            features.map(LV2_ATOM__Float)};
+  std::vector<uint8_t> body(sizeof words + 8, 0);
+  std::memcpy(body.data(), words, sizeof words);
+  std::memcpy(body.data() + sizeof words, &bpm, sizeof bpm);
+  return {0, features.map(LV2_ATOM__Object), body};
+}
+
+std::vector<float> render_lv2(const std::vector<Midi>& phrase, const Take& setup = {}) {
   lv2_test::World world;
   lv2_test::Features features;
   lv2_test::Instance instance(world, features, RATE, BLOCK);
   EXPECT_TRUE(instance.ok());
   if (!instance.ok()) return {};
+  const auto symbols = weftline_lv2::port_symbols(zorbel::PARAMS);
+  for (const auto& [name, value] : setup.rows) instance.control(symbols[row_named(name)]) = value;
   std::vector<float> samples;
   std::size_t next = 0;
   for (uint64_t pos = 0; pos < TOTAL; pos += BLOCK) {
     const auto n = static_cast<uint32_t>(std::min<uint64_t>(BLOCK, TOTAL - pos));
     std::vector<lv2_test::Event> block;
+    // The host tells the tempo once; 120 is the default, as for CLAP without a transport tempo.
+    if (pos == 0 && setup.tempo_bpm != 120.0) {
+      block.push_back(position(features, static_cast<float>(setup.tempo_bpm)));
+    }
     for (; next < phrase.size() && phrase[next].frame < pos + n; ++next) {
       const Midi& m = phrase[next];
       block.push_back({static_cast<uint32_t>(m.frame - pos), 0, {m.status, m.data1, m.data2}});
@@ -124,6 +165,27 @@ TEST(Lv2Render, TheDemoPhraseEqualsTheClapRenderSampleForSample) {
   }
   EXPECT_EQ(first_difference, clap.size())
       << "first differing sample at frame " << first_difference / 2;
+}
+
+// Index of the first sample where two renders differ, or their size.
+std::size_t first_difference(const std::vector<float>& a, const std::vector<float>& b) {
+  for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+    if (std::memcmp(&a[i], &b[i], sizeof(float)) != 0) return i;
+  }
+  return std::min(a.size(), b.size());
+}
+
+TEST(Lv2Render, TheTempoOfATimePositionIsTheClapTransportsTempo) {
+  // A tempo-synced delay makes the tempo audible.
+  const Take synced{{{"Delay On", 1.0f}, {"Delay Sync", 1.0f}}, 90.0};
+  const auto phrase = demo_phrase();
+  const std::vector<float> clap = render_clap(phrase, synced);
+  const std::vector<float> lv2 = render_lv2(phrase, synced);
+  ASSERT_EQ(lv2.size(), clap.size());
+  EXPECT_EQ(first_difference(clap, lv2), clap.size()) << "the same samples at 90 BPM";
+  Take at_120 = synced;
+  at_120.tempo_bpm = 120.0;
+  EXPECT_LT(first_difference(render_lv2(phrase, at_120), lv2), lv2.size()) << "the tempo was heard";
 }
 
 // The port symbol of the first row of that name.
