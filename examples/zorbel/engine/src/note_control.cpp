@@ -50,9 +50,16 @@ void NoteControl::start(const Members& m, int32_t note_id, int16_t channel, int1
   for (int i = 0; i < m.count; ++i) tag_[m.voice[i]] = {serial_, note_id, channel, key};
 }
 
-void NoteControl::retire_free(const Allocation& alloc) noexcept {
+void NoteControl::retire_silent(const Allocation& alloc, const VoiceTable& t) noexcept {
   for (int v = 0; v < VOICES; ++v) {
-    if (tag_[v].serial != 0 && alloc.state(v) == VoiceState::Free) retire(v);
+    if (tag_[v].serial == 0) continue;
+    const VoiceState s = alloc.state(v);
+    // A released or stolen voice is done once it has fallen idle, although its lane may play on
+    // near silence until its whole bank falls idle.
+    if (s == VoiceState::Free ||
+        (s != VoiceState::Held && t.voice[v].idle() && !t.voice[v].fading())) {
+      retire(v);
+    }
   }
 }
 

@@ -182,7 +182,7 @@ void PolyEngine::note_off(const weftline_bridge::NoteOff& off) noexcept {
 
 void PolyEngine::free_silent() noexcept {
   alloc_.free_silent(table_);
-  notes_.retire_free(alloc_);
+  notes_.retire_silent(alloc_, table_);
 }
 
 void PolyEngine::expression(const weftline_bridge::NoteExpression& e) noexcept {

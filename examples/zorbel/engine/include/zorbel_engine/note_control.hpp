@@ -48,8 +48,8 @@ class NoteControl {
   // The voices in `m` now play a new note: notes they leave behind end when no other voice
   // plays them, and each voice's expressions and modulation start afresh.
   void start(const Members& m, int32_t note_id, int16_t channel, int16_t key) noexcept;
-  // Voices the allocation has freed end their notes.
-  void retire_free(const Allocation& alloc) noexcept;
+  // Voices the allocation has freed, and released or stolen ones fallen idle, end their notes.
+  void retire_silent(const Allocation& alloc, const VoiceTable& t) noexcept;
   // Every voice fell silent at once (reset).
   void retire_all() noexcept;
 
