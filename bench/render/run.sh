@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Real-time factors of the built plug-in: 1, 4 and 16 held keys with and without effects for every
-# SIMD form the CPU runs (48 kHz, 512-frame blocks), then 60 s of dense MIDI through polyzorbel.
+# Real-time factors of the built plug-in: 1, 4 and 16 held keys with and without effects (and 16
+# with a moving tuning expression on every note) for every SIMD form the CPU runs (48 kHz, 512-frame blocks), then 60 s of dense MIDI through polyzorbel.
 # Usage: bench/render/run.sh [BUILD_DIR] [FORMS...]   (default build/release and avx512 avx plain;
 # build the bench_render_held, dense_midi, PolyZorbel and polyzorbel targets first)
 set -euo pipefail
@@ -13,7 +13,7 @@ for form in "${forms[@]}"; do
   ZORBEL_SIMD=${form} "${build}/bench/render/bench_render_held" --benchmark_repetitions=3 \
     --benchmark_report_aggregates_only=true 2>/dev/null |
     awk '/_median/ { split($1, a, "[/:]"); for (i = 1; i <= NF; ++i) if ($i ~ /^x_realtime=/) x = $i;
-                     sub("x_realtime=", "", x); sub("/s", "", x); printf "  voices %2s  fx %s  %sx real time\n", a[3], a[5], x }'
+                     sub("x_realtime=", "", x); sub("/s", "", x); printf "  voices %2s  fx %s  tuning %s  %sx real time\n", a[3], a[5], a[7], x }'
 done
 out=$(mktemp -d)
 trap 'rm -rf "${out}"' EXIT
