@@ -1,9 +1,12 @@
 // Real-time factor of the built PolyZorbel.clap with 1, 4 and 16 held keys, the way a musician's
 // host runs it: 48 kHz, 512-frame blocks, the default patch, keys 40, 42, 44 ... at velocity
 // 90/127, with all effects off (as the default patch has them) and with chorus, delay, reverb and
-// limiter on. ZORBEL_SIMD (plain, avx, avx512) chooses the engine's instruction-set form.
+// limiter on; and with every note's tuning expression moving each block, as an MPE slide does.
+// ZORBEL_SIMD (plain, avx, avx512) chooses the engine's instruction-set form.
 // Usage: bench_render_held [--plugin PATH] [benchmark flags]
 #include <benchmark/benchmark.h>
+
+#include <cmath>
 
 #include <cstdio>
 #include <cstdlib>
@@ -62,10 +65,17 @@ struct Rig {
   }
 
   // One take of `keys` held keys; the plug-in is reset afterwards so every take starts alike.
-  void take(int keys) {
+  // With `bent`, each key's tuning expression swings by half a semitone, a new value each block.
+  void take(int keys, bool bent) {
     EventList events;
-    for (int k = 0; k < keys; ++k) events.note_on(0, static_cast<int16_t>(40 + 2 * k), VELOCITY);
     const auto blocks = static_cast<uint64_t>(TAKE_S * RATE / BLOCK);
+    for (int k = 0; k < keys; ++k) {
+      events.note_on(0, static_cast<int16_t>(40 + 2 * k), VELOCITY, 0, 0, k);
+      for (uint64_t b = 0; bent && b < blocks; ++b) {
+        const double st = 0.5 * std::sin(2.0 * 3.141592653589793 * static_cast<double>(b) / 50.0);
+        events.expression(b * BLOCK, CLAP_NOTE_EXPRESSION_TUNING, st, k);
+      }
+    }
     for (uint64_t b = 0; b < blocks; ++b) {
       plugin->process(BLOCK, events.block(b * BLOCK, BLOCK), &out);
       benchmark::DoNotOptimize(out.data[0][0]);
@@ -73,12 +83,14 @@ struct Rig {
   }
 };
 
-// range(0): held keys (one voice each with the default patch); range(1): 1 with all effects on.
+// range(0): held keys (one voice each with the default patch); range(1): 1 with all effects on;
+// range(2): 1 with a moving tuning expression on every note.
 void BM_HeldVoices(benchmark::State& state) {
   Rig rig(state.range(1) != 0);
   const int keys = static_cast<int>(state.range(0));
+  const bool bent = state.range(2) != 0;
   for (auto _ : state) {
-    rig.take(keys);
+    rig.take(keys, bent);
     state.PauseTiming();
     rig.plugin->reset();
     state.ResumeTiming();
@@ -92,13 +104,15 @@ void BM_HeldVoices(benchmark::State& state) {
   state.SetLabel(std::string("simd=") + (simd && *simd ? simd : "widest"));
 }
 BENCHMARK(BM_HeldVoices)
-    ->ArgNames({"voices", "fx"})
-    ->Args({1, 0})
-    ->Args({4, 0})
-    ->Args({16, 0})
-    ->Args({1, 1})
-    ->Args({4, 1})
-    ->Args({16, 1})
+    ->ArgNames({"voices", "fx", "tuning"})
+    ->Args({1, 0, 0})
+    ->Args({4, 0, 0})
+    ->Args({16, 0, 0})
+    ->Args({1, 1, 0})
+    ->Args({4, 1, 0})
+    ->Args({16, 1, 0})
+    ->Args({16, 0, 1})
+    ->Args({16, 1, 1})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
 

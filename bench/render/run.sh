@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Real-time factors of the built plug-in: 1, 4 and 16 held keys with and without effects for every
-# SIMD form the CPU runs (48 kHz, 512-frame blocks), then 60 s of dense MIDI through polyzorbel.
+# Real-time factors of the built plug-in: 1, 4 and 16 held keys with and without effects (and 16
+# with a moving tuning expression on every note) for every SIMD form the CPU runs (48 kHz,
+# 512-frame blocks), then 60 s of dense MIDI through polyzorbel.
 # Usage: bench/render/run.sh [BUILD_DIR] [FORMS...]   (default build/release and avx512 avx plain;
 # build the bench_render_held, bench_render_held_lv2, dense_midi, PolyZorbel, PolyZorbel_lv2 and
 # polyzorbel targets first)
@@ -12,7 +13,8 @@ forms=("$@")
 # The median real-time factor of each case, one line each.
 summary() {
   awk '/_median/ { split($1, a, "[/:]"); for (i = 1; i <= NF; ++i) if ($i ~ /^x_realtime=/) x = $i;
-                   sub("x_realtime=", "", x); sub("/s", "", x); printf "  voices %2s  fx %s  %sx real time\n", a[3], a[5], x }'
+                   sub("x_realtime=", "", x); sub("/s", "", x);
+                   t = a[7] == "" ? "" : "  tuning " a[7]; printf "  voices %2s  fx %s%s  %sx real time\n", a[3], a[5], t, x }'
 }
 for form in "${forms[@]}"; do
   echo "== ZORBEL_SIMD=${form}"

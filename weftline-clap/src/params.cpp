@@ -23,10 +23,29 @@ std::optional<RowValue> param_value(const clap_event_header_t* event, const Para
   return RowValue{*row, value};
 }
 
+std::optional<weftline_bridge::ParamMod> param_mod(const clap_event_header_t* event,
+                                                   const ParamIds& ids, ParamTable table) noexcept {
+  if (!event || event->space_id != CLAP_CORE_EVENT_SPACE_ID || event->type != CLAP_EVENT_PARAM_MOD ||
+      event->size < sizeof(clap_event_param_mod_t)) {
+    return std::nullopt;
+  }
+  const auto* pm = reinterpret_cast<const clap_event_param_mod_t*>(event);
+  if (pm->param_id == CLAP_INVALID_ID || !std::isfinite(pm->amount) || pm->port_index > 0) {
+    return std::nullopt;
+  }
+  const auto row = ids.index(pm->param_id);
+  if (!row || *row >= table.size() || !table[*row].modulatable) return std::nullopt;
+  return weftline_bridge::ParamMod{*row, {pm->note_id, pm->channel, pm->key}, pm->amount};
+}
+
 void fill_param_info(const weftline_model::ParamSpec& spec, clap_param_info_t& info) noexcept {
   uint32_t flags = 0;
   if (spec.kind.is_discrete()) flags |= CLAP_PARAM_IS_STEPPED | CLAP_PARAM_IS_ENUM;
   flags |= spec.automatable ? CLAP_PARAM_IS_AUTOMATABLE : CLAP_PARAM_IS_HIDDEN;
+  if (spec.modulatable) {
+    flags |= CLAP_PARAM_IS_MODULATABLE | CLAP_PARAM_IS_MODULATABLE_PER_NOTE_ID |
+             CLAP_PARAM_IS_MODULATABLE_PER_KEY;
+  }
   info.id = spec.id().value_or(CLAP_INVALID_ID);
   info.flags = flags;
   info.cookie = nullptr;

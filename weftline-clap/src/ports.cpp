@@ -47,7 +47,8 @@ bool note_get(const clap_plugin_t* plugin, uint32_t index, bool is_input,
     }
     if (!is_input || index != 0) return false;
     info->id = 0;
-    info->supported_dialects = CLAP_NOTE_DIALECT_CLAP | CLAP_NOTE_DIALECT_MIDI;
+    info->supported_dialects =
+        CLAP_NOTE_DIALECT_CLAP | CLAP_NOTE_DIALECT_MIDI | CLAP_NOTE_DIALECT_MIDI_MPE;
     info->preferred_dialect = CLAP_NOTE_DIALECT_CLAP;
     set_name(info->name, "notes");
     return true;

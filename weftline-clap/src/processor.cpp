@@ -43,11 +43,41 @@ Processor::Processor(std::unique_ptr<weftline_bridge::Engine> engine, Link link,
 }
 
 void Processor::apply(const clap_event_header_t* event) noexcept {
-  if (const auto note = to_note_event(event)) {
+  if (event && event->space_id == CLAP_CORE_EVENT_SPACE_ID && event->type == CLAP_EVENT_MIDI) {
+    apply_midi(event);
+  } else if (const auto note = to_note_event(event)) {
     engine_->note(*note);
   } else if (const auto pv = param_value(event, ids_, table_)) {
     engine_->set_param(pv->row, pv->value);
     link_.publish_host(pv->row, pv->value);
+  } else if (const auto expression = to_expression(event)) {
+    engine_->expression(*expression);
+  } else if (const auto mod = param_mod(event, ids_, table_)) {
+    engine_->param_mod(*mod);
+  }
+}
+
+// MIDI passes through the MPE translator, which leaves plain MIDI as it is.
+void Processor::apply_midi(const clap_event_header_t* event) noexcept {
+  if (event->size < sizeof(clap_event_midi_t)) return;
+  const auto* m = reinterpret_cast<const clap_event_midi_t*>(event);
+  if (m->port_index != 0) return;
+  const weftline_bridge::MpeOutput out = mpe_.feed(m->data[0], m->data[1], m->data[2]);
+  for (int i = 0; i < out.count; ++i) {
+    if (const auto* note = std::get_if<weftline_bridge::NoteEvent>(&out.item[i])) {
+      engine_->note(*note);
+    } else {
+      engine_->expression(std::get<weftline_bridge::NoteExpression>(out.item[i]));
+    }
+  }
+}
+
+void Processor::report_note_ends(const clap_output_events_t* out, uint32_t time) noexcept {
+  std::array<weftline_bridge::NoteEnd, 16> ends;
+  for (;;) {
+    const uint32_t n = engine_->take_note_ends(ends);
+    for (uint32_t k = 0; k < n; ++k) push_note_end(out, ends[k], time);
+    if (n < ends.size()) return;
   }
 }
 
@@ -88,8 +118,10 @@ const char* Processor::process(const clap_process_t& p) noexcept {
   }
 
   const InputEvents events(p.in_events);
+  const uint32_t last_frame = n > 0 ? n - 1 : 0;
   if (!out) {
     for (uint32_t i = 0; i < events.count; ++i) apply(events.at(i));
+    report_note_ends(p.out_events, last_frame);
     asleep_ = false;
     return nullptr;
   }
@@ -101,6 +133,7 @@ const char* Processor::process(const clap_process_t& p) noexcept {
     for (const std::span<float> channel : channels) std::fill(channel.begin(), channel.end(), 0.0f);
     out->constant_mask |= uint64_t{(1u << used) - 1u};
     link_.write_telemetry(*engine_, channels, used);
+    report_note_ends(p.out_events, last_frame);
     asleep_ = true;
     return nullptr;
   }
@@ -152,6 +185,7 @@ const char* Processor::process(const clap_process_t& p) noexcept {
     }
   }
   link_.write_telemetry(*engine_, channels, used);
+  report_note_ends(p.out_events, last_frame);
   return nullptr;
 }
 
@@ -161,6 +195,7 @@ void Processor::flush(const clap_input_events_t* in, const clap_output_events_t*
   link_.deliver_editor_changes(table_, out, engine_.get());
   const InputEvents events(in);
   for (uint32_t i = 0; i < events.count; ++i) apply(events.at(i));
+  report_note_ends(out, 0);
 }
 
 }  // namespace weftline_clap

@@ -52,6 +52,9 @@ TEST(ParamInfo, FlagsFollowKindAndAutomation) {
       {ParamSpec::toggle("Tog", 0).id(2), CLAP_PARAM_IS_STEPPED | CLAP_PARAM_IS_ENUM | CLAP_PARAM_IS_AUTOMATABLE},
       {ParamSpec::choice("Ch", LABELS, 1).hidden().id(3),
        CLAP_PARAM_IS_STEPPED | CLAP_PARAM_IS_ENUM | CLAP_PARAM_IS_HIDDEN},
+      {ParamSpec::continuous("Mod", 0, 1, 0).modulated().id(4),
+       CLAP_PARAM_IS_AUTOMATABLE | CLAP_PARAM_IS_MODULATABLE |
+           CLAP_PARAM_IS_MODULATABLE_PER_NOTE_ID | CLAP_PARAM_IS_MODULATABLE_PER_KEY},
   };
   for (const Case& c : cases) {
     clap_param_info_t info;

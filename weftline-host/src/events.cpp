@@ -94,6 +94,21 @@ EventList& EventList::param(uint64_t time, clap_id id, double value) {
   return raw(time, e.header);
 }
 
+EventList& EventList::param_mod(uint64_t time, clap_id id, double amount, int32_t note_id,
+                                int16_t key, int16_t channel, int16_t port) {
+  clap_event_param_mod_t e{header(sizeof(clap_event_param_mod_t), CLAP_EVENT_PARAM_MOD),
+                           id, nullptr, note_id, port, channel, key, amount};
+  return raw(time, e.header);
+}
+
+EventList& EventList::expression(uint64_t time, clap_note_expression kind, double value,
+                                 int32_t note_id, int16_t key, int16_t channel, int16_t port) {
+  clap_event_note_expression_t e{
+      header(sizeof(clap_event_note_expression_t), CLAP_EVENT_NOTE_EXPRESSION), kind, note_id,
+      port, channel, key, value};
+  return raw(time, e.header);
+}
+
 EventList& EventList::gesture(uint64_t time, clap_id id, bool begin) {
   clap_event_param_gesture_t e{
       header(sizeof(clap_event_param_gesture_t),

@@ -6,6 +6,7 @@
 #include "zorbel_engine/filter_pair.hpp"
 #include "zorbel_engine/fx_mapping.hpp"
 #include "zorbel_engine/matrix.hpp"
+#include "zorbel_engine/panel.hpp"
 
 namespace zorbel {
 namespace {
@@ -214,6 +215,11 @@ constexpr Table make_params() {
           .id(115);
   p[row::DELAY_COLOUR] = cont("Delay Colour", -1.0f, 1.0f, 0.0f).with_unit("", 2).id(116);
   p[row::FIX] = ParamSpec::toggle("Fix", 0.0f).hidden().id(117);
+
+  // ---- what a host may modulate per voice: the rows the voices read from the panel ----
+  for (const zorbel_engine::VoiceModRow& m : zorbel_engine::VOICE_MOD_ROWS) {
+    p[m.row] = p[m.row].modulated();
+  }
   return p;
 }
 
@@ -246,10 +252,20 @@ constexpr bool choices_match_engine(const Table& table) {
   return true;
 }
 
+// The engine clamps a modulated row to the same range the table offers.
+constexpr bool modulation_matches_engine(const Table& table) {
+  for (const zorbel_engine::VoiceModRow& m : zorbel_engine::VOICE_MOD_ROWS) {
+    const ParamSpec& s = table[m.row];
+    if (s.kind.is_discrete() || s.min != m.min || s.max != m.max) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 constexpr Table PARAMS = make_params();
 static_assert(well_formed(PARAMS), "every row named, id = row + 1, default in range");
 static_assert(choices_match_engine(PARAMS), "each choice row offers the engine's entries");
+static_assert(modulation_matches_engine(PARAMS), "modulated rows are continuous, as the engine's");
 
 }  // namespace zorbel

@@ -161,7 +161,28 @@ std::string flag_names(uint32_t flags) {
   add(CLAP_PARAM_IS_ENUM, "enum");
   add(CLAP_PARAM_IS_AUTOMATABLE, "automatable");
   add(CLAP_PARAM_IS_HIDDEN, "hidden");
+  add(CLAP_PARAM_IS_MODULATABLE, "modulatable");
   return s;
+}
+
+// How far down a modulation may reach: "global", then per note id, key, channel and port.
+std::string modulation_scope(uint32_t flags) {
+  std::string s = "global";
+  if (flags & CLAP_PARAM_IS_MODULATABLE_PER_NOTE_ID) s += ", note id";
+  if (flags & CLAP_PARAM_IS_MODULATABLE_PER_KEY) s += ", key";
+  if (flags & CLAP_PARAM_IS_MODULATABLE_PER_CHANNEL) s += ", channel";
+  if (flags & CLAP_PARAM_IS_MODULATABLE_PER_PORT) s += ", port";
+  return s;
+}
+
+// The names of the note dialects in a set of them.
+std::vector<std::string> dialect_names(uint32_t dialects) {
+  std::vector<std::string> names;
+  if (dialects & CLAP_NOTE_DIALECT_CLAP) names.emplace_back("CLAP");
+  if (dialects & CLAP_NOTE_DIALECT_MIDI) names.emplace_back("MIDI");
+  if (dialects & CLAP_NOTE_DIALECT_MIDI_MPE) names.emplace_back("MIDI MPE");
+  if (dialects & CLAP_NOTE_DIALECT_MIDI2) names.emplace_back("MIDI 2");
+  return names;
 }
 
 int cmd_info(Session& s, bool json) {
@@ -209,7 +230,16 @@ int cmd_info(Session& s, bool json) {
     if (has_out)
       std::printf("  \"audio_output\": {\"name\": \"%s\", \"channels\": %u},\n",
                   json_escape(out_port.name).c_str(), out_port.channel_count);
-    if (has_in) std::printf("  \"note_input\": {\"name\": \"%s\"},\n", json_escape(in_port.name).c_str());
+    if (has_in) {
+      std::printf("  \"note_input\": {\"name\": \"%s\", \"dialects\": [", json_escape(in_port.name).c_str());
+      const auto dialects = dialect_names(in_port.supported_dialects);
+      for (std::size_t i = 0; i < dialects.size(); ++i) {
+        std::printf("%s\"%s\"", i ? ", " : "", dialects[i].c_str());
+      }
+      const auto preferred = dialect_names(in_port.preferred_dialect);
+      std::printf("], \"preferred_dialect\": \"%s\"},\n",
+                  preferred.empty() ? "" : preferred.front().c_str());
+    }
     std::printf("  \"params\": [\n");
     for (std::size_t i = 0; i < rows.size(); ++i) {
       const auto& r = rows[i];
@@ -239,7 +269,15 @@ int cmd_info(Session& s, bool json) {
   for (const auto& f : features) std::printf(" %s", f.c_str());
   std::printf("\n");
   if (has_out) std::printf("audio output: \"%s\", %u channels\n", out_port.name, out_port.channel_count);
-  if (has_in) std::printf("note input: \"%s\"\n", in_port.name);
+  if (has_in) {
+    std::printf("note input: \"%s\", dialects:", in_port.name);
+    const auto preferred = dialect_names(in_port.preferred_dialect);
+    for (const auto& name : dialect_names(in_port.supported_dialects)) {
+      const bool first_choice = !preferred.empty() && preferred.front() == name;
+      std::printf(" %s%s", name.c_str(), first_choice ? " (preferred)" : "");
+    }
+    std::printf("\n");
+  }
   std::printf("latency: %u frames\n\n", latency_frames);
   std::printf("%4s  %-20s %-26s %10s %10s %10s  %s\n", "id", "name", "flags", "min", "max", "default",
               "default text");
@@ -247,6 +285,13 @@ int cmd_info(Session& s, bool json) {
     std::printf("%4u  %-20s %-26s %10.4g %10.4g %10.4g  %s\n", r.info.id, r.info.name,
                 flag_names(r.info.flags).c_str(), r.info.min_value, r.info.max_value, r.info.default_value,
                 r.text.c_str());
+  }
+  bool modulatable = false;
+  for (const auto& r : rows) {
+    if (!(r.info.flags & CLAP_PARAM_IS_MODULATABLE)) continue;
+    if (!modulatable) std::printf("\nmodulatable (an offset in the parameter's units, by scope):\n");
+    modulatable = true;
+    std::printf("%4u  %-20s %s\n", r.info.id, r.info.name, modulation_scope(r.info.flags).c_str());
   }
   if (!pages.empty()) std::printf("\nremote control pages:\n");
   for (const auto& page : pages) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 
+#include "weftline_bridge/expression.hpp"
 #include "weftline_bridge/note.hpp"
 
 namespace weftline_bridge {
@@ -29,6 +30,16 @@ class Engine {
   virtual void note(const NoteEvent& event) noexcept = 0;
   // audio thread; value already clamped to the row's range, row below the row count
   virtual void set_param(uint32_t row, float value) noexcept = 0;
+  // audio thread; value finite. Engines without per-note control ignore it.
+  virtual void expression(const NoteExpression&) noexcept {}
+  // audio thread; amount finite, row one the product marks modulatable
+  virtual void param_mod(const ParamMod&) noexcept {}
+  // audio thread; moves the notes that ended since the last call into `out` (as many as fit,
+  // oldest first) and returns how many
+  virtual uint32_t take_note_ends(std::span<NoteEnd> out) noexcept {
+    (void)out;
+    return 0;
+  }
   // audio thread; 0, 1 or 2 channels of equal length, each overwritten
   virtual void process(Channels channels) noexcept = 0;
   // audio thread; silences voices and effect memories, keeps parameters

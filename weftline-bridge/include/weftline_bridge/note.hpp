@@ -7,10 +7,14 @@
 
 namespace weftline_bridge {
 
+// A note's host-given id, or NO_NOTE_ID when it has none (MIDI notes never do).
+inline constexpr int32_t NO_NOTE_ID = -1;
+
 struct NoteOn {
   uint8_t channel;
   uint8_t key;
   float velocity;  // 0..1
+  int32_t note_id = NO_NOTE_ID;
   bool operator==(const NoteOn&) const = default;
 };
 
@@ -18,6 +22,7 @@ struct NoteOff {
   uint8_t channel;
   uint8_t key;
   float velocity;  // release velocity, 0..1
+  int32_t note_id = NO_NOTE_ID;
   bool operator==(const NoteOff&) const = default;
 };
 

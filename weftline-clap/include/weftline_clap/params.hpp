@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "weftline_bridge/expression.hpp"
 #include "weftline_clap/abi.hpp"
 #include "weftline_model/param.hpp"
 #include "weftline_model/result.hpp"
@@ -29,6 +30,11 @@ struct RowValue {
 // audio thread (also main thread during an inactive flush)
 std::optional<RowValue> param_value(const clap_event_header_t* event, const ParamIds& ids,
                                     ParamTable table) noexcept;
+
+// A core-space parameter-modulation event for a known modulatable id and a finite amount.
+// audio thread
+std::optional<weftline_bridge::ParamMod> param_mod(const clap_event_header_t* event,
+                                                   const ParamIds& ids, ParamTable table) noexcept;
 
 // Fills the host's description of one row.
 void fill_param_info(const weftline_model::ParamSpec& spec, clap_param_info_t& info) noexcept;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "weftline_bridge/engine.hpp"
+#include "weftline_bridge/mpe.hpp"
 #include "weftline_clap/abi.hpp"
 #include "weftline_clap/link.hpp"
 #include "weftline_clap/params.hpp"
@@ -28,7 +29,10 @@ class Processor {
   // audio thread: the host's parameter flush while active
   void flush(const clap_input_events_t* in, const clap_output_events_t* out) noexcept;
   // audio thread
-  void reset() noexcept { engine_->reset(); }
+  void reset() noexcept {
+    engine_->reset();
+    mpe_.reset();
+  }
 
   // Hands the link back to the main thread (deactivation); the processor is dropped right after.
   Link release_link() { return std::move(link_); }
@@ -37,11 +41,15 @@ class Processor {
 
  private:
   void apply(const clap_event_header_t* event) noexcept;
+  void apply_midi(const clap_event_header_t* event) noexcept;
+  // Reports the notes whose voices ended to the host.
+  void report_note_ends(const clap_output_events_t* out, uint32_t time) noexcept;
 
   std::unique_ptr<weftline_bridge::Engine> engine_;
   Link link_;
   const ParamIds& ids_;
   ParamTable table_;
+  weftline_bridge::MpeInput mpe_;  // MIDI in the MPE dialect, per-channel state
   bool asleep_ = false;
 };
 

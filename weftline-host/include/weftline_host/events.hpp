@@ -60,6 +60,12 @@ class EventList {
   EventList& choke(uint64_t time, int16_t key, int16_t channel = 0, int16_t port = 0);
   EventList& midi(uint64_t time, uint8_t status, uint8_t data1, uint8_t data2, uint16_t port = 0);
   EventList& param(uint64_t time, clap_id id, double value);
+  // Per-voice modulation (global with note id, key and channel all -1).
+  EventList& param_mod(uint64_t time, clap_id id, double amount, int32_t note_id = -1,
+                       int16_t key = -1, int16_t channel = -1, int16_t port = -1);
+  // A note expression for the note `note_id`, or for port, channel and key (-1: any).
+  EventList& expression(uint64_t time, clap_note_expression kind, double value, int32_t note_id,
+                        int16_t key = -1, int16_t channel = -1, int16_t port = -1);
   EventList& gesture(uint64_t time, clap_id id, bool begin);
   // Any event; its header's time field is overwritten by `time`.
   EventList& raw(uint64_t time, const clap_event_header_t& event);

@@ -51,6 +51,7 @@ class ParamSpec {
   float max = 1.0f;
   float default_value = 0.0f;
   bool automatable = true;
+  bool modulatable = false;  // the engine takes per-voice and global offsets on top of the value
 
   // ---- builders for static tables ----
   static constexpr ParamSpec continuous(std::string_view name, float min, float max, float def) {
@@ -88,6 +89,11 @@ class ParamSpec {
   constexpr ParamSpec with_taper(Taper t) const {
     ParamSpec s = *this;
     s.taper = t;
+    return s;
+  }
+  constexpr ParamSpec modulated() const {
+    ParamSpec s = *this;
+    s.modulatable = true;
     return s;
   }
   constexpr ParamSpec hidden() const {

@@ -141,14 +141,12 @@ void Allocation::redraw(VoiceTable& t, int v, double velocity) noexcept {
   t.poly_pressure[v] = 0.0;
 }
 
-void Allocation::note_on(VoiceTable& t, const StackSettings& s, uint8_t key,
-                         double velocity) noexcept {
-  if (s.solo) {
-    note_on_solo(t, s, key, velocity);
-    return;
-  }
+Members Allocation::note_on(VoiceTable& t, const StackSettings& s, uint8_t key, double velocity,
+                            VoiceMask same_note) noexcept {
+  if (s.solo) return note_on_solo(t, s, key, velocity);
   for (int v = 0; v < VOICES; ++v) {
     if (state_[v] != VoiceState::Held || key_[v] != key || in_solo_stack(v)) continue;
+    if (((same_note >> v) & 1u) == 0) continue;
     // The key is still sounding: retrigger its stack instead of starting another one.
     const Members m = members(stack_[v]);
     for (int i = 0; i < m.count; ++i) {
@@ -156,19 +154,19 @@ void Allocation::note_on(VoiceTable& t, const StackSettings& s, uint8_t key,
       t.retrigger[o] = true;
       redraw(t, o, velocity);
     }
-    return;
+    return m;
   }
   make_room(t, s.width);
-  start_stack(t, s, key, velocity);
+  return members(start_stack(t, s, key, velocity));
 }
 
-void Allocation::note_on_solo(VoiceTable& t, const StackSettings& s, uint8_t key,
-                              double velocity) noexcept {
+Members Allocation::note_on_solo(VoiceTable& t, const StackSettings& s, uint8_t key,
+                                 double velocity) noexcept {
   const bool other_held = held_.down(key);
   if (!solo_stack_) {
     make_room(t, s.width);
     solo_stack_ = start_stack(t, s, key, velocity);
-    return;
+    return members(*solo_stack_);
   }
   const Members m = members(*solo_stack_);
   bool any_stolen = false;
@@ -179,7 +177,7 @@ void Allocation::note_on_solo(VoiceTable& t, const StackSettings& s, uint8_t key
     solo_stack_.reset();
     make_room(t, s.width);
     solo_stack_ = start_stack(t, s, key, velocity);
-    return;
+    return members(*solo_stack_);
   }
   for (int i = 0; i < m.count; ++i) {
     const int o = m.voice[i];
@@ -194,6 +192,7 @@ void Allocation::note_on_solo(VoiceTable& t, const StackSettings& s, uint8_t key
     t.gate[o] = true;
     redraw(t, o, velocity);
   }
+  return m;
 }
 
 void Allocation::release(VoiceTable& t, int v) noexcept {
@@ -201,14 +200,17 @@ void Allocation::release(VoiceTable& t, int v) noexcept {
   t.gate[v] = false;
 }
 
-void Allocation::note_off(VoiceTable& t, uint8_t key) noexcept {
+void Allocation::note_off(VoiceTable& t, uint8_t key, VoiceMask same_note) noexcept {
   if (pedal_) {
     sustain_set_[key >> 6] |= 1ull << (key & 63);
     held_.up(key);
     if (!solo_stack_) return;
   } else {
     for (int v = 0; v < VOICES; ++v) {
-      if (state_[v] == VoiceState::Held && key_[v] == key && !in_solo_stack(v)) release(t, v);
+      if (state_[v] == VoiceState::Held && key_[v] == key && !in_solo_stack(v) &&
+          ((same_note >> v) & 1u) != 0) {
+        release(t, v);
+      }
     }
     held_.up(key);
     if (!solo_stack_) return;

@@ -41,4 +41,21 @@ bool apply_panel(PanelParams& p, uint32_t index, float value) noexcept {
   }
 }
 
+double& voice_mod_field(PanelParams& p, int index) noexcept {
+  switch (VOICE_MOD_ROWS[index].row) {
+    case row::BALANCE: return p.path.balance;
+    case row::VCO2: return p.path.vco2_interval;
+    case row::FINE: return p.path.fine;
+    case row::HIGH_PASS: return p.path.high_pass;
+    case row::LOW_PASS: return p.path.low_pass;
+    case row::RESO: return p.path.reso;
+    case row::ENV: return p.path.env;
+    case row::ATTACK: return p.attack;
+    case row::DECAY: return p.decay;
+    default:
+      static_assert(VOICE_MOD_ROWS.back().row == row::VIBRATO_DEPTH, "each entry has its case");
+      return p.vibrato_depth;
+  }
+}
+
 }  // namespace zorbel_engine

@@ -56,6 +56,7 @@ PolyEngine::PolyEngine(Token, double sample_rate)
   repeat_.rate = cr;
   table_.voice.fill(ZorbelVoice(sample_rate, true));
   table_.out_gain.fill(1.0);
+  for (ostrel_dsp::BlockRamp& ramp : volume_ramp_) ramp.factor = TICKS_PER_SAMPLE;
   chain_.set_tempo(120.0f);
   set_simd(simd_from_environment());
   reset();
@@ -71,6 +72,9 @@ void PolyEngine::reset() noexcept {
   table_.snap.fill(false);
   table_.start_phase.fill(std::nullopt);
   table_.out_gain.fill(1.0);
+  notes_.retire_all();
+  volume_.fill(1.0);
+  for (ostrel_dsp::BlockRamp& ramp : volume_ramp_) ramp.jump(1.0);
   mod_wheel_ = 0.0;
   channel_pressure_ = 0.0;
   lfo_.reset();
@@ -146,9 +150,9 @@ void PolyEngine::note(const weftline_bridge::NoteEvent& event) noexcept {
   ++inputs_generation_;
   wake();
   if (const auto* on = std::get_if<NoteOn>(&event)) {
-    if (on->key < 128) note_on(on->key, on->velocity);
+    if (on->key < 128) note_on(*on);
   } else if (const auto* off = std::get_if<NoteOff>(&event)) {
-    if (off->key < 128) alloc_.note_off(table_, off->key);
+    if (off->key < 128) note_off(*off);
   } else if (const auto* bend = std::get_if<PitchBend>(&event)) {
     const float b = std::isnan(bend->bend) ? 0.0f : std::clamp(bend->bend, -1.0f, 1.0f);
     bend_ = 2.0 * b;
@@ -157,12 +161,56 @@ void PolyEngine::note(const weftline_bridge::NoteEvent& event) noexcept {
   }
 }
 
-void PolyEngine::note_on(uint8_t key, float velocity) noexcept {
-  alloc_.free_silent(table_);
-  alloc_.clear_sustained(key);
+void PolyEngine::note_on(const weftline_bridge::NoteOn& on) noexcept {
+  free_silent();
+  alloc_.clear_sustained(on.key);
+  const float velocity = on.velocity;
   const double v = std::isnan(velocity) ? 0.0 : std::clamp(static_cast<double>(velocity), 0.0, 1.0);
-  alloc_.note_on(table_, stack_, key, v);
+  const Members m =
+      alloc_.note_on(table_, stack_, on.key, v, notes_.same_note(on.channel, on.note_id));
+  notes_.start(m, on.note_id, on.channel, on.key);
   apply_start_phases();
+}
+
+void PolyEngine::note_off(const weftline_bridge::NoteOff& off) noexcept {
+  // The voices of the note the host names by id, else of its channel; the allocation then picks
+  // the key's among them.
+  NoteControl::VoiceMask voices = notes_.matching({off.note_id, off.channel, -1});
+  if (off.note_id >= 0 && voices == 0) voices = notes_.matching({-1, off.channel, -1});
+  alloc_.note_off(table_, off.key, voices);
+}
+
+void PolyEngine::free_silent() noexcept {
+  alloc_.free_silent(table_);
+  notes_.retire_silent(alloc_, table_);
+}
+
+void PolyEngine::expression(const weftline_bridge::NoteExpression& e) noexcept {
+  if (!std::isfinite(e.value)) return;
+  const NoteControl::VoiceMask voices = notes_.matching(e.to);
+  if (voices == 0) return;
+  ++inputs_generation_;
+  if (e.kind == weftline_bridge::Expression::Pressure) {
+    // A note's pressure is its voices' own aftertouch, as polyphonic pressure is.
+    const double p = std::clamp(e.value, 0.0, 1.0);
+    for (int v = 0; v < VOICES; ++v) {
+      if ((voices >> v) & 1u) table_.poly_pressure[v] = p;
+    }
+  } else {
+    notes_.express(voices, e.kind, e.value);
+  }
+  update_block_sources();
+}
+
+void PolyEngine::param_mod(const weftline_bridge::ParamMod& m) noexcept {
+  const int index = voice_mod_index(m.row);
+  if (index < 0 || !std::isfinite(m.amount)) return;
+  ++inputs_generation_;
+  if (m.to.everywhere()) {
+    notes_.modulate_all(index, m.amount);
+  } else {
+    notes_.modulate(notes_.matching(m.to), index, m.amount);
+  }
 }
 
 void PolyEngine::apply_start_phases() noexcept {
@@ -199,7 +247,9 @@ void PolyEngine::update_block_sources() noexcept {
     pitch_[v] = (k - 36.0 + bend_) / 12.0 + stack_.detune * p / 1200.0;
     SourceValues& s = table_.sources[v];
     s[source::KEY] = (k - 60.0) / 12.0;
-    s[source::MOD_WHEEL] = mod_wheel_;
+    // A note's Expression is its voices' own mod wheel, above the shared one.
+    const VoiceExpression& e = notes_.expression(v);
+    s[source::MOD_WHEEL] = e.expressive ? std::fmax(mod_wheel_, e.expression) : mod_wheel_;
     s[source::AFTERTOUCH] = std::fmax(channel_pressure_, table_.poly_pressure[v]);
     s[source::SPREAD] = stack_.spread * p;
     s[source::STACK_POS] = p;
@@ -230,7 +280,7 @@ void PolyEngine::process(weftline_bridge::Channels channels) noexcept {
     done += m;
   }
 
-  alloc_.free_silent(table_);
+  free_silent();
 
   if (!quiet_after(channels)) {
     quiet_frames_ = 0;
@@ -319,9 +369,11 @@ void PolyEngine::render_run(double* left, double* right, double* mono, int frame
     const Lanes* samples;
     double gain;
     int lane;
+    ostrel_dsp::BlockRamp* volume;
   };
   std::array<MixLane, VOICES> mixed;
   int lanes = 0;
+  bool scaled = false;  // some lane's note volume is not 1
   for (int k = 0; k < count; ++k) {
     const int first = static_cast<int>(awake[k] - banks_.data()) * LANES;
     LaneBits heard{};
@@ -330,28 +382,39 @@ void PolyEngine::render_run(double* left, double* right, double* mono, int frame
     for (int lane = 0; lane < LANES; ++lane) {
       ZorbelVoice& voice = table_.voice[first + lane];
       if (voice.idle() && heard[lane] == 0) continue;
-      mixed[lanes++] = {&voice, samples[k].data(), table_.out_gain[first + lane], lane};
+      ostrel_dsp::BlockRamp& volume = volume_ramp_[first + lane];
+      scaled |= volume.step != 0.0 || volume.current != 1.0;
+      mixed[lanes++] = {&voice, samples[k].data(), table_.out_gain[first + lane], lane, &volume};
     }
   }
 
-  for (int i = 0; i < frames; ++i) {
-    double m = 0.0, l = 0.0, r = 0.0;
-    for (int j = 0; j < lanes; ++j) {
-      const MixLane& c = mixed[j];
-      c.voice->advance_ramps();
-      const double x = static_cast<double>(c.samples[i][c.lane]) * c.gain;
-      m += x;
-      l += x * c.voice->left_gain();
-      r += x * c.voice->right_gain();
-    }
-    mix_mono_ = m * 0.25;
-    mix_left_ = l * 0.25;
-    mix_right_ = r * 0.25;
+  // Note volumes get a loop of their own, so that playing without them costs nothing.
+  const auto mix = [&]<bool Scaled>() {
+    for (int i = 0; i < frames; ++i) {
+      double m = 0.0, l = 0.0, r = 0.0;
+      for (int j = 0; j < lanes; ++j) {
+        const MixLane& c = mixed[j];
+        c.voice->advance_ramps();
+        double x = static_cast<double>(c.samples[i][c.lane]) * c.gain;
+        if constexpr (Scaled) x *= c.volume->advance();
+        m += x;
+        l += x * c.voice->left_gain();
+        r += x * c.voice->right_gain();
+      }
+      mix_mono_ = m * 0.25;
+      mix_left_ = l * 0.25;
+      mix_right_ = r * 0.25;
 
-    const double g = chain_.advance_trim();
-    left[i] = mix_left_ * g;
-    right[i] = mix_right_ * g;
-    mono[i] = mix_mono_ * g;
+      const double g = chain_.advance_trim();
+      left[i] = mix_left_ * g;
+      right[i] = mix_right_ * g;
+      mono[i] = mix_mono_ * g;
+    }
+  };
+  if (scaled) {
+    mix.template operator()<true>();
+  } else {
+    mix.template operator()<false>();
   }
 }
 
@@ -450,7 +513,14 @@ double PolyEngine::chorus_lfo(int v) const noexcept {
     s[source::CHORUS_LFO] = chorus;
     pre = matrix_.evaluate(s, voice.in_scope());
   }
-  voice.tick(ctx, panel_, shapes ? &pre : nullptr, pitch_[v]);
+  // A voice with modulation of its own hears the panel with it added.
+  const PanelParams* panel = &panel_;
+  if (notes_.modulated(v)) {
+    voice_panel_ = panel_;
+    notes_.modulated_panel(v, voice_panel_);
+    panel = &voice_panel_;
+  }
+  voice.tick(ctx, *panel, shapes ? &pre : nullptr, pitch_[v]);
 
   SourceValues& s = last_sources_[v];
   s = table_.sources[v];
@@ -460,18 +530,47 @@ double PolyEngine::chorus_lfo(int v) const noexcept {
   s[source::VOICE_INDEX] = voice_index;
   s[source::DELAY] = voice.delay_ramp();
   s[source::CHORUS_LFO] = chorus;
-  const DestValues targets = matrix_.evaluate(s, voice.in_scope());
+  DestValues targets = matrix_.evaluate(s, voice.in_scope());
 
   const bool snapped = table_.snap[v];
+  const VoiceExpression& e = notes_.expression(v);
+  if (e.moved || e.loud || volume_[v] != 1.0 || volume_ramp_[v].step != 0.0) {
+    add_expressions(v, targets, snapped);
+  }
   if (snapped) {
     table_.snap[v] = false;
     smoothers_[v].snap(targets);
   } else {
     smoothers_[v].tick(targets);
   }
-  lane_inputs_[v] = voice.apply(ctx, smoothers_[v].out, snapped, panel_);
+  lane_inputs_[v] = voice.apply(ctx, smoothers_[v].out, snapped, *panel);
   return quiet && std::memcmp(voice_before.data(), &voice, sizeof(ZorbelVoice)) == 0 &&
          std::memcmp(smoothers_before.data(), &smoothers_[v], sizeof(Smoothers)) == 0;
+}
+
+// A note's expressions on top of the matrix's targets, so the smoothers carry their moves as they
+// carry the matrix's: tuning to Pitch, pan to Pan, brightness to Low Pass. Its volume is smoothed
+// here and ramped across the run by the mixer; back at 1 it stays exactly 1.
+[[gnu::always_inline]] inline void PolyEngine::add_expressions(int v, DestValues& targets,
+                                                               bool snapped) noexcept {
+  const VoiceExpression& e = notes_.expression(v);
+  if (e.moved) {
+    targets[dest::PITCH] += e.tuning_st;
+    targets[dest::PAN] += e.pan;
+    targets[dest::LOW_PASS] += e.brightness_oct;
+  }
+  const double goal = e.loud ? e.volume : 1.0;
+  double& volume = volume_[v];
+  ostrel_dsp::BlockRamp& ramp = volume_ramp_[v];
+  if (snapped) {
+    volume = goal;
+    ramp.jump(goal);
+    return;
+  }
+  volume += smoothers_[v].slow * (goal - volume);
+  // Within 1e-6 of its goal (-120 dB of a step) the volume is there.
+  if (std::fabs(goal - volume) < 1e-6) volume = goal;
+  ramp.set_target(volume);
 }
 
 // The lanes take their voices' inputs: awake banks in full, sleeping ones keep only the input

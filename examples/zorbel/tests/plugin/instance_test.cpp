@@ -45,7 +45,8 @@ TEST_F(PluginTest, HasOneStereoOutputAndOneNoteInput) {
   clap_note_port_info_t n{};
   ASSERT_TRUE(notes->get(p, 0, true, &n));
   EXPECT_STREQ(n.name, "notes");
-  EXPECT_EQ(n.supported_dialects, CLAP_NOTE_DIALECT_CLAP | CLAP_NOTE_DIALECT_MIDI);
+  EXPECT_EQ(n.supported_dialects,
+            CLAP_NOTE_DIALECT_CLAP | CLAP_NOTE_DIALECT_MIDI | CLAP_NOTE_DIALECT_MIDI_MPE);
   EXPECT_EQ(n.preferred_dialect, CLAP_NOTE_DIALECT_CLAP);
   EXPECT_FALSE(notes->get(p, 0, false, &n));
 }

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "plugin_fixture.hpp"
+#include "zorbel_engine/panel.hpp"
 
 namespace {
 
@@ -11,6 +12,7 @@ using weftline_host::EventList;
 TEST_F(PluginTest, DescribesEveryRowWithIdRowPlusOne) {
   ASSERT_EQ(plugin->param_count(), 117u);
   int hidden = 0;
+  int modulatable = 0;
   for (uint32_t i = 0; i < 117; ++i) {
     const auto info = plugin->param_info(i);
     ASSERT_TRUE(info) << i;
@@ -21,10 +23,21 @@ TEST_F(PluginTest, DescribesEveryRowWithIdRowPlusOne) {
     EXPECT_LE(info->default_value, info->max_value);
     const bool is_hidden = info->flags & CLAP_PARAM_IS_HIDDEN;
     EXPECT_NE(is_hidden, static_cast<bool>(info->flags & CLAP_PARAM_IS_AUTOMATABLE));
-    EXPECT_EQ(info->flags & (CLAP_PARAM_IS_MODULATABLE | CLAP_PARAM_REQUIRES_PROCESS), 0u);
+    EXPECT_EQ(info->flags & CLAP_PARAM_REQUIRES_PROCESS, 0u);
+    // Exactly the rows the voices read from the panel are modulatable, per note id and key.
+    constexpr uint32_t PER_VOICE = CLAP_PARAM_IS_MODULATABLE |
+                                   CLAP_PARAM_IS_MODULATABLE_PER_NOTE_ID |
+                                   CLAP_PARAM_IS_MODULATABLE_PER_KEY;
+    const bool per_voice = zorbel_engine::voice_mod_index(i) >= 0;
+    EXPECT_EQ(info->flags & (PER_VOICE | CLAP_PARAM_IS_MODULATABLE_PER_CHANNEL |
+                             CLAP_PARAM_IS_MODULATABLE_PER_PORT),
+              per_voice ? PER_VOICE : 0u)
+        << info->name;
+    modulatable += per_voice;
     hidden += is_hidden;
   }
   EXPECT_EQ(hidden, 49);
+  EXPECT_EQ(modulatable, 10);
   EXPECT_FALSE(plugin->param_info(117));
 
   const auto fix = plugin->param_info(116);
@@ -32,7 +45,9 @@ TEST_F(PluginTest, DescribesEveryRowWithIdRowPlusOne) {
   EXPECT_EQ(fix->flags, CLAP_PARAM_IS_STEPPED | CLAP_PARAM_IS_ENUM | CLAP_PARAM_IS_HIDDEN);
   const auto balance = plugin->param_info(3);
   EXPECT_STREQ(balance->name, "Balance");
-  EXPECT_EQ(balance->flags, CLAP_PARAM_IS_AUTOMATABLE);
+  EXPECT_EQ(balance->flags, CLAP_PARAM_IS_AUTOMATABLE | CLAP_PARAM_IS_MODULATABLE |
+                                CLAP_PARAM_IS_MODULATABLE_PER_NOTE_ID |
+                                CLAP_PARAM_IS_MODULATABLE_PER_KEY);
   EXPECT_EQ(balance->min_value, 0.0);
   EXPECT_EQ(balance->max_value, 1.0);
   EXPECT_EQ(balance->default_value, 0.0);

@@ -39,6 +39,25 @@ TEST_F(ToolTest, InfoListsEveryParameter) {
   EXPECT_NE(table.out.find("Reverb Low Cut"), std::string::npos);
 }
 
+TEST_F(ToolTest, InfoListsTheDialectsAndWhatIsModulatable) {
+  const ToolResult table = tool(plugin() + "info");
+  ASSERT_EQ(table.status, 0) << table.err;
+  EXPECT_NE(table.out.find("note input: \"notes\", dialects: CLAP (preferred) MIDI MIDI MPE\n"),
+            std::string::npos)
+      << table.out;
+  EXPECT_NE(table.out.find("  10  Low Pass             global, note id, key\n"), std::string::npos)
+      << table.out;
+  EXPECT_EQ(table.out.find("  11  Stop                 global"), std::string::npos) << table.out;
+  const ToolResult json = tool(plugin() + "info --json");
+  ASSERT_EQ(json.status, 0) << json.err;
+  EXPECT_NE(json.out.find("\"dialects\": [\"CLAP\", \"MIDI\", \"MIDI MPE\"], "
+                          "\"preferred_dialect\": \"CLAP\""),
+            std::string::npos)
+      << json.out;
+  EXPECT_NE(json.out.find("\"name\": \"Reso\", \"flags\": \"automatable,modulatable\""),
+            std::string::npos);
+}
+
 TEST_F(ToolTest, InfoListsTheRemotePagesByName) {
   const ToolResult table = tool(plugin() + "info");
   ASSERT_EQ(table.status, 0) << table.err;

@@ -15,6 +15,7 @@ namespace zorbel_engine {
 
 inline constexpr int VOICES = 20;
 inline constexpr int MAX_SOUNDING = 16;
+static_assert(VOICES <= 32, "voice masks are 32 bits");
 
 enum class VoiceState : uint8_t { Free, Held, Released, Stolen };
 enum class Distribution : uint8_t { Lin, Geo, Rnd };
@@ -73,8 +74,17 @@ class Allocation {
   // the same random values for the same notes.
   void reset() noexcept;
 
-  void note_on(VoiceTable& t, const StackSettings& s, uint8_t key, double velocity) noexcept;
-  void note_off(VoiceTable& t, uint8_t key) noexcept;
+  // Voices, one bit each, that a note may act on: those of the same note, where notes are told
+  // apart (by channel or id) beyond their key.
+  using VoiceMask = uint32_t;
+  static constexpr VoiceMask ALL_VOICES = (VoiceMask{1} << VOICES) - 1;
+
+  // Starts a note, or retriggers the stack of the same key among `same_note`; returns the voices
+  // that now play it.
+  Members note_on(VoiceTable& t, const StackSettings& s, uint8_t key, double velocity,
+                  VoiceMask same_note = ALL_VOICES) noexcept;
+  // Releases the key's voices among `same_note` (the solo stack follows the held keys).
+  void note_off(VoiceTable& t, uint8_t key, VoiceMask same_note = ALL_VOICES) noexcept;
   void set_pedal(VoiceTable& t, bool down) noexcept;
   void clear_sustained(uint8_t key) noexcept { sustain_set_[key >> 6] &= ~(1ull << (key & 63)); }
   // Released and stolen voices whose bank fell silent become free.
@@ -101,7 +111,8 @@ class Allocation {
   void steal_stack(VoiceTable& t, uint64_t id) noexcept;
   void release(VoiceTable& t, int v) noexcept;
   void redraw(VoiceTable& t, int v, double velocity) noexcept;
-  void note_on_solo(VoiceTable& t, const StackSettings& s, uint8_t key, double velocity) noexcept;
+  Members note_on_solo(VoiceTable& t, const StackSettings& s, uint8_t key,
+                       double velocity) noexcept;
   bool sustained(uint8_t key, const std::array<uint64_t, 2>& set) const noexcept {
     return (set[key >> 6] >> (key & 63)) & 1u;
   }

@@ -12,6 +12,7 @@
 #include "zorbel_engine/bank.hpp"
 #include "zorbel_engine/fx_chain.hpp"
 #include "zorbel_engine/matrix.hpp"
+#include "zorbel_engine/note_control.hpp"
 #include "zorbel_engine/panel.hpp"
 #include "zorbel_engine/shared_repeat.hpp"
 #include "zorbel_engine/vibrato_lfo.hpp"
@@ -36,6 +37,14 @@ class PolyEngine final : public weftline_bridge::Engine {
   void note(const weftline_bridge::NoteEvent& event) noexcept override;
   // audio thread
   void set_param(uint32_t index, float value) noexcept override;
+  // audio thread
+  void expression(const weftline_bridge::NoteExpression& e) noexcept override;
+  // audio thread
+  void param_mod(const weftline_bridge::ParamMod& m) noexcept override;
+  // audio thread
+  uint32_t take_note_ends(std::span<weftline_bridge::NoteEnd> out) noexcept override {
+    return notes_.take_ends(out);
+  }
   // audio thread
   void process(weftline_bridge::Channels channels) noexcept override;
   // audio thread
@@ -73,6 +82,7 @@ class PolyEngine final : public weftline_bridge::Engine {
   const PanelParams& panel() const noexcept { return panel_; }
   const StackSettings& stack_settings() const noexcept { return stack_; }
   const Matrix& matrix() const noexcept { return matrix_; }
+  const NoteControl& notes() const noexcept { return notes_; }
   const FxChain& chain() const noexcept { return chain_; }
   double pitch(int v) const noexcept { return pitch_[v]; }
   const SourceValues& last_sources(int v) const noexcept { return last_sources_[v]; }
@@ -86,7 +96,9 @@ class PolyEngine final : public weftline_bridge::Engine {
   bool at_rest(int v) const noexcept { return at_rest_[v]; }
 
  private:
-  void note_on(uint8_t key, float velocity) noexcept;
+  void note_on(const weftline_bridge::NoteOn& on) noexcept;
+  void note_off(const weftline_bridge::NoteOff& off) noexcept;
+  void free_silent() noexcept;
   void set_row(uint32_t index, float value) noexcept;
   void midi(uint8_t status, uint8_t data1, uint8_t data2) noexcept;
   void apply_start_phases() noexcept;
@@ -101,6 +113,7 @@ class PolyEngine final : public weftline_bridge::Engine {
   inline void tick_voices(const VoiceContext& ctx, VoiceFlags& skipped,
                           VoiceFlags& unchanged) noexcept;
   inline bool tick_voice(int v, const VoiceContext& ctx, bool shapes, bool quiet) noexcept;
+  inline void add_expressions(int v, DestValues& targets, bool snapped) noexcept;
   inline void control_lanes(const VoiceFlags& skipped, const VoiceFlags& unchanged) noexcept;
   bool reads_lfo() const noexcept;
   void track_bank_idle() noexcept;
@@ -136,6 +149,13 @@ class PolyEngine final : public weftline_bridge::Engine {
   std::array<Smoothers, VOICES> smoothers_{};
   std::array<PathBank, BANKS> banks_;
   std::array<LaneInput, VOICES> lane_inputs_;  // what each lane gets at a tick (kept, not rebuilt)
+
+  // per note: expressions and modulation, and the volume each voice's output is scaled by
+  // (smoothed at the tick, ramped across the run)
+  NoteControl notes_;
+  std::array<double, VOICES> volume_{};
+  std::array<ostrel_dsp::BlockRamp, VOICES> volume_ramp_{};
+  PanelParams voice_panel_;  // the panel with one voice's modulation, rebuilt at its tick
 
   // Voices at rest: silent (idle, or in a sleeping bank), and their last tick changed nothing,
   // their lane included. While nothing they read changes (no event, no parameter, no LFO
