@@ -37,6 +37,16 @@ MpeInput::Role MpeInput::role(uint8_t channel) const noexcept {
 }
 
 // audio thread
+void MpeOutput::play(Engine& engine) const noexcept {
+  for (int i = 0; i < count; ++i) {
+    if (const auto* note = std::get_if<NoteEvent>(&item[i])) {
+      engine.note(*note);
+    } else {
+      engine.expression(std::get<NoteExpression>(item[i]));
+    }
+  }
+}
+
 MpeOutput MpeInput::feed(uint8_t status, uint8_t data1, uint8_t data2) noexcept {
   MpeOutput out;
   const auto event = from_midi(status, data1, data2);

@@ -62,14 +62,7 @@ void Processor::apply_midi(const clap_event_header_t* event) noexcept {
   if (event->size < sizeof(clap_event_midi_t)) return;
   const auto* m = reinterpret_cast<const clap_event_midi_t*>(event);
   if (m->port_index != 0) return;
-  const weftline_bridge::MpeOutput out = mpe_.feed(m->data[0], m->data[1], m->data[2]);
-  for (int i = 0; i < out.count; ++i) {
-    if (const auto* note = std::get_if<weftline_bridge::NoteEvent>(&out.item[i])) {
-      engine_->note(*note);
-    } else {
-      engine_->expression(std::get<weftline_bridge::NoteExpression>(out.item[i]));
-    }
-  }
+  mpe_.feed(m->data[0], m->data[1], m->data[2]).play(*engine_);
 }
 
 void Processor::report_note_ends(const clap_output_events_t* out, uint32_t time) noexcept {

@@ -94,10 +94,7 @@ void Processor::apply_event(const void* body, uint32_t type, uint32_t size) noex
   if (type == urids_.midi_event) {
     if (size == 0) return;
     const auto* bytes = static_cast<const uint8_t*>(body);
-    if (const auto note = weftline_bridge::from_midi(bytes[0], size > 1 ? bytes[1] : 0,
-                                                     size > 2 ? bytes[2] : 0)) {
-      engine_->note(*note);
-    }
+    mpe_.feed(bytes[0], size > 1 ? bytes[1] : 0, size > 2 ? bytes[2] : 0).play(*engine_);
     return;
   }
   if ((type != urids_.atom_object && type != urids_.atom_blank) ||

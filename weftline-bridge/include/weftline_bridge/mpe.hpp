@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <variant>
 
+#include "weftline_bridge/engine.hpp"
 #include "weftline_bridge/expression.hpp"
 #include "weftline_bridge/note.hpp"
 
@@ -21,6 +22,8 @@ struct MpeOutput {
   void push(const MpeMessage& m) noexcept {
     if (count < static_cast<int>(item.size())) item[count++] = m;
   }
+  // audio thread: hands every item to the engine in order
+  void play(Engine& engine) const noexcept;
 };
 
 // Plain MIDI until a configuration message opens a zone: every message then passes through as

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "weftline_bridge/engine.hpp"
+#include "weftline_bridge/mpe.hpp"
 #include "weftline_lv2/host.hpp"
 #include "weftline_lv2/ports.hpp"
 #include "weftline_shell/link.hpp"
@@ -33,7 +34,10 @@ class Processor {
   // still.
   void run(uint32_t frames) noexcept;
   // Clears the engine's voices and tails (LV2 activate).
-  void reset() noexcept { engine_->reset(); }
+  void reset() noexcept {
+    engine_->reset();
+    mpe_.reset();
+  }
   // After a state restore: the next run takes the ports' values as they are then without applying
   // them, so the restored values stand until the host moves a port.
   void adopt_ports() noexcept { adopt_ports_ = true; }
@@ -47,6 +51,7 @@ class Processor {
 
   std::unique_ptr<weftline_bridge::Engine> engine_;
   weftline_shell::Link link_;
+  weftline_bridge::MpeInput mpe_;  // MIDI in the MPE dialect, per-channel state
   weftline_shell::ParamTable table_;
   std::vector<ControlPort> ports_;
   Urids urids_;

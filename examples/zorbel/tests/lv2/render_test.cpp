@@ -188,6 +188,33 @@ TEST(Lv2Render, TheTempoOfATimePositionIsTheClapTransportsTempo) {
   EXPECT_LT(first_difference(render_lv2(phrase, at_120), lv2), lv2.size()) << "the tempo was heard";
 }
 
+// Two notes on the member channels 2 and 3 of an MPE lower zone; only channel 2 bends.
+std::vector<Midi> mpe_phrase(bool configured) {
+  std::vector<Midi> events;
+  if (configured) {  // the MPE Configuration Message: RPN 6 on the manager channel, 15 members
+    events.push_back({0, 0xB0, 101, 0});
+    events.push_back({0, 0xB0, 100, 6});
+    events.push_back({0, 0xB0, 6, 15});
+  }
+  events.push_back({0, 0x91, 57, 100});
+  events.push_back({0, 0x92, 64, 100});
+  events.push_back({static_cast<uint64_t>(RATE), 0xE1, 0x00, 0x50});
+  events.push_back({static_cast<uint64_t>(3 * RATE), 0x81, 57, 64});
+  events.push_back({static_cast<uint64_t>(3 * RATE), 0x82, 64, 64});
+  return events;
+}
+
+TEST(Lv2Render, MpeOnMemberChannelsPlaysAsInTheClapBuild) {
+  const std::vector<float> clap = render_clap(mpe_phrase(true));
+  const std::vector<float> lv2 = render_lv2(mpe_phrase(true));
+  ASSERT_EQ(lv2.size(), clap.size());
+  EXPECT_EQ(first_difference(clap, lv2), clap.size()) << "the same samples with an MPE zone";
+  // Without the zone the bend is the channel's plain pitch bend (±2 over every voice), so the
+  // renders part where the member channel's ±48 bend begins.
+  EXPECT_LT(first_difference(render_lv2(mpe_phrase(false)), lv2), lv2.size())
+      << "the zone was heard";
+}
+
 // The port symbol of the first row of that name.
 std::string symbol_named(std::string_view name) {
   const auto symbols = weftline_lv2::port_symbols(zorbel::PARAMS);
