@@ -68,6 +68,7 @@ void Link::deliver_editor_changes(std::span<const ParamSpec> table, const clap_o
     resync(table, out, engine, true);
     resynced = true;
   }
+  if (engine_end_.take_tuning() && engine != nullptr) engine->set_tuning(engine_end_.tuning());
   EngineEvent event;
   while (engine_end_.pop(event)) apply(event, table, out, engine);
   if (resynced) close_gestures(table, out);

@@ -123,12 +123,19 @@ bool load(const clap_plugin_t* plugin, const clap_istream_t* stream) {
     {
       auto state = main.editor.write();
       if (!state) return fail(self, BUSY);
+      // A tuning that cannot be read refuses the whole state before anything changes.
+      auto tuning = state->read_state_tuning(loaded.ui);
+      if (!tuning) {
+        self.report(CLAP_LOG_ERROR, "invalid tuning in state: " + tuning.error());
+        return false;
+      }
       state->pump();
       const std::vector<float> before(state->model().values().begin(),
                                       state->model().values().end());
       state->handle_host(weftline_model::HostState{std::move(loaded.values)});
       changed = !std::ranges::equal(state->model().values(), before);
       state->restore_ui_state(loaded.ui);
+      state->play_tuning(std::move(*tuning));
       wants_flush = state->take_needs_host_flush();
     }
     // The editor state is free again: the host may read values back from inside these calls. A

@@ -23,7 +23,8 @@ class Link {
 
   // Everything the editor produced since the last call: a pending load or overflow resynchronises
   // every row from the editor's values, then queued events go to the engine (when given; null
-  // means inactive) and to the host's output queue (null: events are dropped). Gestures still open
+  // means inactive) and to the host's output queue (null: events are dropped); a new key tuning
+  // goes to the engine before them. Gestures still open
   // after a resynchronisation are closed so the host never keeps one open across it.
   // audio thread (or main thread while inactive)
   void deliver_editor_changes(std::span<const weftline_model::ParamSpec> table, const clap_output_events_t* out,
