@@ -140,7 +140,7 @@ bool EngineEnd::take_tuning() noexcept {
   std::atomic<uint8_t>& shared = block_->tuning.shared;
   if ((shared.load(std::memory_order_relaxed) & TuningSlots::FRESH) == 0) return false;
   tuning_slot_ = static_cast<uint8_t>(shared.exchange(tuning_slot_, std::memory_order_acq_rel) &
-                                     ~TuningSlots::FRESH);
+                                      ~TuningSlots::FRESH);
   return true;
 }
 

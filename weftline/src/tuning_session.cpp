@@ -1,13 +1,11 @@
 // Tunings read through the product's reader, kept as state pairs and handed to the engine.
-#include "weftline/editor/tuning.hpp"
-
 #include <array>
 #include <filesystem>
 #include <fstream>
 #include <string_view>
 
+#include "weftline/editor/tuning.hpp"
 #include "weftline_core/utf8.hpp"
-
 #include "weftline_model/message.hpp"
 
 namespace weftline {
@@ -47,7 +45,8 @@ void append_tuning_pairs(const TuningFiles& files, UiPairs& pairs) {
   pairs.emplace_back(MAP_TEXT, files.map_text);
 }
 
-std::optional<TuningFiles> tuning_files(std::span<const std::pair<std::string, std::string>> pairs) {
+std::optional<TuningFiles> tuning_files(
+    std::span<const std::pair<std::string, std::string>> pairs) {
   std::optional<TuningFiles> files;
   const std::array<std::pair<std::string_view, std::string TuningFiles::*>, 4> fields{{
       {SCALE_NAME, &TuningFiles::scale_name},

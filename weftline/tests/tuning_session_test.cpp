@@ -128,7 +128,8 @@ TEST_F(TuningSessionTest, StatesWithoutTuningPairsHoldNoneAndReadersOnlyReadWhen
   // restore takes the rest of the state and saves nothing of the tuning again.
   Linked other_link = link();
   EditorState plain(LAYOUT, SPECS, bindings(), std::move(other_link.ui));
-  const UiPairs saved{{"page.fx", "1"}, {"tuning.scale-file", "up.scl"}, {"tuning.scale", "shift 2"}};
+  const UiPairs saved{
+      {"page.fx", "1"}, {"tuning.scale-file", "up.scl"}, {"tuning.scale", "shift 2"}};
   const auto read = plain.read_state_tuning(saved);
   ASSERT_TRUE(read.ok());
   EXPECT_FALSE(*read);
@@ -138,8 +139,8 @@ TEST_F(TuningSessionTest, StatesWithoutTuningPairsHoldNoneAndReadersOnlyReadWhen
 }
 
 TEST(TuningFile, IsReadWholeWithinTheLimitAsValidText) {
-  const auto dir = std::filesystem::temp_directory_path() /
-                   ("weftline-tuning-" + std::to_string(::getpid()));
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("weftline-tuning-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   const auto write = [&](const char* name, const std::string& text) {
     std::ofstream(dir / name, std::ios::binary) << text;

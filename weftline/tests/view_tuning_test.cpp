@@ -156,7 +156,8 @@ TEST_F(ViewTuningTest, DroppedScalesAndMappingsLoadAndBadOnesChangeNothing) {
   EXPECT_EQ(flash(), "Load a scale (.scl) before its keyboard mapping");
   EXPECT_EQ(played(), std::nullopt);
 
-  input(RawEvent::drop_files(20, 200, 20, {file("up.Scl", "shift 1"), file("gaps.kbm", "silent 4")}));
+  input(
+      RawEvent::drop_files(20, 200, 20, {file("up.Scl", "shift 1"), file("gaps.kbm", "silent 4")}));
   EXPECT_EQ(played(), 1.0);
   ASSERT_TRUE(state().tuning());
   EXPECT_EQ(state().tuning()->files.scale_name, "up.Scl");

@@ -206,7 +206,7 @@ Result<KeyboardMap> parse_keyboard_map(std::string_view text, std::string_view f
   }
   if (map.first_key > map.last_key) {
     problems.add(last_key_line, fill("the first key to retune ({}) is above the last ({})",
-                                      map.first_key, map.last_key));
+                                     map.first_key, map.last_key));
   }
   const std::optional<std::string_view> hz = next_word("the reference frequency");
   if (!hz) return problems.error();

@@ -102,8 +102,10 @@ weftline_core::Pixmap render_snapshot(const Snapshot& snapshot) {
     for (const weftline_core::Control& c : CONTROLS) {
       if (c.kind.tag != weftline_core::ControlKind::Tag::Preset) continue;
       const float x = c.rect.x + c.rect.w / 2, y = c.rect.y + c.rect.h / 2;
-      view.handle(*editor, weftline_core::RawEvent::press(0.0, x, y, weftline_core::BUTTON_SECONDARY));
-      view.handle(*editor, weftline_core::RawEvent::release(1.0, x, y, weftline_core::BUTTON_SECONDARY));
+      view.handle(*editor,
+                  weftline_core::RawEvent::press(0.0, x, y, weftline_core::BUTTON_SECONDARY));
+      view.handle(*editor,
+                  weftline_core::RawEvent::release(1.0, x, y, weftline_core::BUTTON_SECONDARY));
     }
   }
   if (snapshot.open == SnapshotPanel::Browser) {

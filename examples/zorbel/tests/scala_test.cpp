@@ -2,12 +2,12 @@
 // the key frequencies they give.
 #include "zorbel/scala.hpp"
 
-#include "zorbel/tuning.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
+
+#include "zorbel/tuning.hpp"
 
 namespace zorbel::scala {
 namespace {
@@ -180,7 +180,8 @@ TEST(ScalaTuning, GivesNoteNumbersANameAndEveryProblem) {
   EXPECT_EQ(equal->description, "Twelve equal steps");
 
   const std::string blank =
-      "  \n12\n100.0\n200.0\n300.0\n400.0\n500.0\n600.0\n700.0\n800.0\n900.0\n1000.0\n1100.0\n2/1\n";
+      "  \n12\n100.0\n200.0\n300.0\n400.0\n500.0\n600.0\n700.0\n800.0\n900.0\n1000.0\n"
+      "1100.0\n2/1\n";
   const auto mapped = read_tuning({"blank.scl", blank, "gap.kbm", std::string(A440_WITH_GAP)});
   ASSERT_TRUE(mapped) << mapped.error();
   EXPECT_EQ(mapped->description, "blank.scl / gap.kbm") << "a blank description gives the name";
@@ -190,8 +191,8 @@ TEST(ScalaTuning, GivesNoteNumbersANameAndEveryProblem) {
 
   const auto both = read_tuning({"a.scl", "x\n1\nabc\n", "b.kbm", "z\n"});
   ASSERT_FALSE(both);
-  EXPECT_EQ(both.error().rfind("a.scl:3: \"abc\" is not a ratio\nb.kbm:1: expected the size", 0), 0u)
-      << both.error();
+  const std::string_view first_two = "a.scl:3: \"abc\" is not a ratio\nb.kbm:1: expected the size";
+  EXPECT_TRUE(both.error().starts_with(first_two)) << both.error();
 }
 
 }  // namespace

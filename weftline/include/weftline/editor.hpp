@@ -125,7 +125,9 @@ class EditorState {
   Result<std::optional<Tuning>> read_state_tuning(
       std::span<const std::pair<std::string, std::string>> pairs) const;
   // Plays what read_state_tuning gave: a state without a tuning clears the current one.
-  void play_tuning(std::optional<Tuning> tuning) { tuning_.play(std::move(tuning), params_.link()); }
+  void play_tuning(std::optional<Tuning> tuning) {
+    tuning_.play(std::move(tuning), params_.link());
+  }
 
   // Sets `param` so that the loudest recent peak of engine meter `source` lands at `target_db`,
   // as one undo step. False when there is nothing to go by.

@@ -108,9 +108,8 @@ void PolyEngine::set_tuning(const weftline_bridge::KeyTuning* tuning) noexcept {
   for (int key = 0; key < 128; ++key) {
     const double note = tuning != nullptr ? tuning->note[key] : key;
     key_sounds_[key] = std::isfinite(note);
-    // A silent key keeps a pitch for the voices still holding it.
+    // A silent key keeps its pitch for the voices still holding it.
     if (key_sounds_[key]) key_note_[key] = note;
-    else if (tuning == nullptr || !std::isfinite(key_note_[key])) key_note_[key] = key;
   }
   ++inputs_generation_;
 }

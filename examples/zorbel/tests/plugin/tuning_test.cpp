@@ -55,7 +55,9 @@ Bytes state_with(const std::optional<weftline::TuningFiles>& files) {
                                std::numeric_limits<float>::quiet_NaN());
 }
 
-weftline::TuningFiles scale_file(std::string text) { return {"scale.scl", std::move(text), "", ""}; }
+weftline::TuningFiles scale_file(std::string text) {
+  return {"scale.scl", std::move(text), "", ""};
+}
 
 // Fundamental from upward zero crossings, interpolated.
 double crossing_hz(const std::vector<float>& x, std::size_t from) {
@@ -150,7 +152,8 @@ const std::vector<Malformed>& malformed() {
       {"x\n3\n100.0\nabc\n2/1\n", std::nullopt, ".scl:4: \"abc\" is not a ratio"},
       {"x\n2\n0/1\n2/1\n", std::nullopt, ".scl:3: the ratio \"0/1\" must be above zero"},
       {"x\n1\n99999.0\n", std::nullopt, ".scl:3: \"99999.0\" is further than 48000 cents"},
-      {equal_scale(12), "12\n0\n127\n60\n69\nabc\n12\n", ".kbm:6: expected the reference frequency"},
+      {equal_scale(12), "12\n0\n127\n60\n69\nabc\n12\n",
+       ".kbm:6: expected the reference frequency"},
       {equal_scale(12), "12\n100\n50\n60\n69\n440.0\n12\n",
        ".kbm:3: the first key to retune (100) is above the last (50)"},
       {equal_scale(12), "12\n0\n127\n60\n69\n440.0\n12\n0\n1\nx\n",
@@ -179,7 +182,8 @@ TEST_F(TuningTest, AMalformedTuningInAStateIsRefusedWithItsLineAndChangesNothing
 }
 
 TEST_F(TuningTest, TheStateKeepsTheTuningAndAStateWithoutOneClearsIt) {
-  load(weftline::TuningFiles{"nineteen.scl", equal_scale(19), "map.kbm", twelve_key_map(60, 300.0)});
+  load(
+      weftline::TuningFiles{"nineteen.scl", equal_scale(19), "map.kbm", twelve_key_map(60, 300.0)});
   EventList events;
   events.param(0, 5, 0.3);
   plugin->flush(events.all(), nullptr);
@@ -290,7 +294,8 @@ TEST_F(TuningToolTest, MalformedFilesAreNamedWithTheirLineAndNothingIsRendered) 
     const ToolResult r = tool(args);
     EXPECT_NE(r.status, 0) << c.message;
     EXPECT_NE(r.err.find((dir / "bad").string() + c.message), std::string::npos)
-        << c.message << "\n" << r.err;
+        << c.message << "\n"
+        << r.err;
     EXPECT_FALSE(fs::exists(wav)) << c.message;
   }
   const ToolResult missing = tool(plugin() + "render --scl '" + (dir / "none.scl").string() + "'");
