@@ -2,10 +2,24 @@
 #include "weftline_bridge/link.hpp"
 
 #include <algorithm>
+#include <array>
 #include <boost/lockfree/spsc_queue.hpp>
 #include <stdexcept>
 
 namespace weftline_bridge {
+
+// Three tuning slots passed round without a lock: the editor end owns one and fills it, the
+// audio end owns one and reads it, and the third is the newest complete one, swapped in by the
+// editor and taken by the audio end. Neither end ever waits or sees a half-written table.
+struct TuningSlots {
+  struct Slot {
+    bool on = false;
+    KeyTuning keys;
+  };
+  static constexpr uint8_t FRESH = 4;  // with the shared index: the editor swapped since a take
+  std::array<Slot, 3> slots{};
+  std::atomic<uint8_t> shared{1};
+};
 
 struct LinkBlock {
   LinkBlock(std::span<const float> defaults, std::size_t capacity)
@@ -29,6 +43,7 @@ struct LinkBlock {
   std::atomic<bool> loaded{false};
   // Runtime-sized: the storage is allocated here and holds exactly `capacity` events.
   boost::lockfree::spsc_queue<EngineEvent> queue;
+  TuningSlots tuning;
 };
 
 // ---- editor end ----
@@ -76,6 +91,15 @@ void LinkEditorEnd::load(std::span<const float> values) {
   block_->loaded.store(true);
 }
 
+void LinkEditorEnd::send_tuning(const KeyTuning* tuning) {
+  TuningSlots::Slot& slot = block_->tuning.slots[tuning_slot_];
+  slot.on = tuning != nullptr;
+  if (tuning != nullptr) slot.keys = *tuning;
+  const uint8_t before =
+      block_->tuning.shared.exchange(tuning_slot_ | TuningSlots::FRESH, std::memory_order_acq_rel);
+  tuning_slot_ = static_cast<uint8_t>(before & ~TuningSlots::FRESH);
+}
+
 // ---- audio end ----
 
 EngineEnd::EngineEnd(std::shared_ptr<LinkBlock> block, std::span<const float> defaults,
@@ -110,6 +134,19 @@ void EngineEnd::discard_queued() noexcept {
   EngineEvent dropped;
   while (block_->queue.pop(dropped)) {
   }
+}
+
+bool EngineEnd::take_tuning() noexcept {
+  std::atomic<uint8_t>& shared = block_->tuning.shared;
+  if ((shared.load(std::memory_order_relaxed) & TuningSlots::FRESH) == 0) return false;
+  tuning_slot_ = static_cast<uint8_t>(shared.exchange(tuning_slot_, std::memory_order_acq_rel) &
+                                      ~TuningSlots::FRESH);
+  return true;
+}
+
+const KeyTuning* EngineEnd::tuning() const noexcept {
+  const TuningSlots::Slot& slot = block_->tuning.slots[tuning_slot_];
+  return slot.on ? &slot.keys : nullptr;
 }
 
 Bridge bridge_with_frame(std::span<const float> defaults, std::size_t capacity,

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -142,6 +144,73 @@ TEST(Link, AudioSideAllocatesNothing) {
               (void)b.engine.seed(3);
             }),
             0u);
+}
+
+KeyTuning tuning_of(double offset) {
+  KeyTuning t;
+  for (int k = 0; k < TUNED_KEYS; ++k) t.note[k] = k + offset;
+  return t;
+}
+
+TEST(Link, TuningArrivesOnceAndTheLatestWins) {
+  Bridge b = bridge_with_frame(defaults(), 16, 0);
+  EXPECT_FALSE(b.engine.take_tuning());
+  EXPECT_EQ(b.engine.tuning(), nullptr);
+
+  const KeyTuning first = tuning_of(0.25), second = tuning_of(-0.5);
+  b.editor.send_tuning(&first);
+  b.editor.send_tuning(&second);
+  ASSERT_TRUE(b.engine.take_tuning());
+  ASSERT_NE(b.engine.tuning(), nullptr);
+  EXPECT_EQ(b.engine.tuning()->note, second.note);
+  EXPECT_FALSE(b.engine.take_tuning());
+  EXPECT_EQ(b.engine.tuning()->note, second.note) << "the taken table stays until the next take";
+
+  b.editor.send_tuning(nullptr);
+  ASSERT_TRUE(b.engine.take_tuning());
+  EXPECT_EQ(b.engine.tuning(), nullptr);
+}
+
+TEST(Link, TakingATuningAllocatesNothing) {
+  Bridge b = bridge_with_frame(defaults(), 16, 0);
+  const KeyTuning t = tuning_of(0.1);
+  EXPECT_EQ(allocations_during([&] { b.editor.send_tuning(&t); }), 0u);
+  EXPECT_EQ(allocations_during([&] {
+              (void)b.engine.take_tuning();
+              (void)b.engine.tuning();
+            }),
+            0u);
+}
+
+// A writer sending numbered tables while the reader takes them: every table read is whole (one
+// number throughout) and the numbers never go back.
+TEST(Link, TuningTablesCrossThreadsWhole) {
+  Bridge b = bridge_with_frame(defaults(), 16, 0);
+  constexpr int SENDS = 20000;
+  std::atomic<bool> done{false};
+  std::thread writer([&] {
+    for (int i = 1; i <= SENDS; ++i) {
+      const KeyTuning t = tuning_of(i);
+      b.editor.send_tuning(&t);
+    }
+    done.store(true);
+  });
+  double last = 0.0;
+  bool torn = false, backwards = false;
+  auto check = [&] {
+    if (!b.engine.take_tuning() || b.engine.tuning() == nullptr) return;
+    const KeyTuning& t = *b.engine.tuning();
+    const double n = t.note[0];
+    for (int k = 0; k < TUNED_KEYS; ++k) torn |= t.note[k] != k + n;
+    backwards |= n < last;
+    last = n;
+  };
+  while (!done.load()) check();
+  writer.join();
+  check();
+  EXPECT_FALSE(torn);
+  EXPECT_FALSE(backwards);
+  EXPECT_EQ(last, SENDS);
 }
 
 TEST(Link, EndsMayBeDroppedInEitherOrder) {

@@ -39,6 +39,7 @@ Processor::Processor(std::unique_ptr<weftline_bridge::Engine> engine, Link link,
                      ParamTable table)
     : engine_(std::move(engine)), link_(std::move(link)), ids_(ids), table_(table) {
   for (uint32_t row = 0; row < table_.size(); ++row) engine_->set_param(row, link_.seed(row));
+  link_.seed_tuning(*engine_);
   engine_->reset();
 }
 

@@ -112,7 +112,12 @@ bool load(const clap_plugin_t* plugin, const clap_istream_t* stream) {
     {
       auto state = main.editor.write();
       if (!state) return fail(self, BUSY);
-      restored = weftline_shell::restore_chunk(*state, std::move(loaded));
+      auto done = weftline_shell::restore_chunk(*state, std::move(loaded));
+      if (!done) {
+        self.report(CLAP_LOG_ERROR, done.error());
+        return false;
+      }
+      restored = *done;
     }
     // The editor state is free again: the host may read values back from inside these calls. A
     // host cannot read values out of the chunk, so it rescans them, but only when the load changed

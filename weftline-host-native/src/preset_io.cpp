@@ -50,6 +50,7 @@ std::string patterns(const std::vector<std::string>& extensions) {
 
 struct NativePresetIo::Pending {
   std::optional<std::string> export_text;  // none: an import
+  bool pick = false;                       // the path is the outcome, read by the editor
   std::unique_ptr<detail::DialogRun> run;
 };
 
@@ -74,6 +75,14 @@ void NativePresetIo::import_file() {
                    std::string(weftline_presets::LIBRARY_EXTENSION)},
                   std::nullopt};
   start(request, std::nullopt);
+}
+
+bool NativePresetIo::pick_tuning_file() {
+  if (pending_) return true;  // one dialog at a time
+  start(Request{"Load Tuning", "Scala scale or keyboard mapping", {"scl", "kbm"}, std::nullopt},
+        std::nullopt);
+  if (pending_) pending_->pick = true;
+  return true;
 }
 
 void NativePresetIo::start(const Request& request, std::optional<std::string> export_text) {
@@ -136,6 +145,7 @@ std::optional<IoEvent> NativePresetIo::take_event() {
 }
 
 IoEvent NativePresetIo::finish(const Pending& pending, const std::string& path) const {
+  if (pending.pick) return weftline_presets::Picked{path};
   if (!pending.export_text) {
     weftline_model::Result<std::string> text = weftline_presets::read_import_file(path);
     if (!text) return weftline_presets::Failed{weftline_presets::import_failed(text.error())};

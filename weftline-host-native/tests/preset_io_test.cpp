@@ -110,6 +110,21 @@ class PresetIoTest : public ::testing::Test {
   std::string old_path;
 };
 
+TEST_F(PresetIoTest, ATuningFileIsPickedByPathForTheEditorToRead) {
+  NativePresetIo io(77);
+  const std::string picked = (dir / "nineteen.scl").string();
+  answer("pick", picked);
+  ASSERT_TRUE(io.pick_tuning_file());
+  EXPECT_EQ(next_event(io), IoEvent{weftline_presets::Picked{picked}});
+  EXPECT_EQ(lines(dir / "args"),
+            (std::vector<std::string>{"--file-selection", "--title=Load Tuning",
+                                      "--file-filter=Scala scale or keyboard mapping | *.scl *.kbm",
+                                      "--attach=77"}));
+  answer("cancel");
+  ASSERT_TRUE(io.pick_tuning_file());
+  EXPECT_EQ(next_event(io), std::nullopt) << "cancelled: nothing to load";
+}
+
 TEST_F(PresetIoTest, ExportedPresetsAndLibrariesReadBackThroughImport) {
   NativePresetIo io(77);
   answer("pick", (dir / "Pad.preset").string());

@@ -100,7 +100,10 @@ LV2_State_Status Instance::restore(LV2_State_Retrieve_Function retrieve, LV2_Sta
       log_.error("state restore: the editor state is busy; nothing changed");
       return LV2_STATE_ERR_UNKNOWN;
     }
-    (void)weftline_shell::restore_chunk(*state, std::move(loaded));
+    if (auto done = weftline_shell::restore_chunk(*state, std::move(loaded)); !done) {
+      log_.error("state restore: " + done.error() + "; nothing changed");
+      return LV2_STATE_ERR_UNKNOWN;
+    }
   }
   if (zoom) zoom_ = *zoom;
   processor_->adopt_ports();

@@ -54,6 +54,7 @@ Processor::Processor(std::unique_ptr<weftline_bridge::Engine> engine, weftline_s
       controls_(ports_.size(), nullptr),
       tempo_bpm_(DEFAULT_TEMPO) {
   for (uint32_t row = 0; row < table_.size(); ++row) engine_->set_param(row, link_.seed(row));
+  link_.seed_tuning(*engine_);
   // A port that first reads what its row already holds has not moved.
   seen_.reserve(ports_.size());
   for (const ControlPort& port : ports_) seen_.push_back(link_.seed(port.row));

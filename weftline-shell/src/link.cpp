@@ -28,6 +28,7 @@ void Link::deliver_editor_changes(std::span<const ParamSpec> table, HostOutput* 
     resync(rows, out, engine, true);
     resynced = true;
   }
+  if (engine_end_.take_tuning() && engine != nullptr) engine->set_tuning(engine_end_.tuning());
   EngineEvent event;
   while (engine_end_.pop(event)) apply(event, rows, out, engine);
   if (resynced) close_gestures(out);

@@ -23,13 +23,17 @@ std::vector<uint8_t> save_chunk(const weftline::EditorState& state, ParamTable t
                 std::numeric_limits<float>::quiet_NaN());
 }
 
-Restored restore_chunk(weftline::EditorState& state, DecodedState loaded) {
+weftline_model::Result<Restored> restore_chunk(weftline::EditorState& state,
+                                               DecodedState loaded) {
+  auto tuning = state.read_state_tuning(loaded.ui);
+  if (!tuning) return weftline_model::error("invalid tuning in state: " + tuning.error());
   state.pump();
   const std::vector<float> before(state.model().values().begin(), state.model().values().end());
   state.handle_host(weftline_model::HostState{std::move(loaded.values)});
   Restored restored;
   restored.changed = !std::ranges::equal(state.model().values(), before);
   state.restore_ui_state(loaded.ui);
+  state.play_tuning(std::move(*tuning));
   restored.wants_flush = state.take_needs_host_flush();
   return restored;
 }

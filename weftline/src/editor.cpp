@@ -110,7 +110,9 @@ std::optional<std::string> EditorState::describe(ControlId control) const {
   const weftline_model::Binding& binding = controller_.binding(control);
   if (auto own = binding.describe(model())) return own;
   if (layout_->controls[control.value].kind.tag == weftline_core::ControlKind::Tag::Preset) {
-    return session_.comment;
+    if (!tuning()) return session_.comment;
+    const std::string tuned = weftline_model::fill("Tuning: {}", tuning()->description);
+    return session_.comment ? *session_.comment + "\n" + tuned : tuned;
   }
   const auto params = binding.params();
   if (params.empty()) return std::nullopt;

@@ -1,4 +1,5 @@
-// The editor's part of the plug-in state: selected pages and the current preset as text pairs.
+// The editor's part of the plug-in state: selected pages, the current preset and the tuning as
+// text pairs.
 #include <algorithm>
 #include <charconv>
 
@@ -31,6 +32,7 @@ UiPairs EditorState::ui_state() const {
                        std::to_string(pages_[g]));
   }
   session_.append_pairs(pairs);
+  if (tuning_.current()) append_tuning_pairs(tuning_.current()->files, pairs);
   return pairs;
 }
 

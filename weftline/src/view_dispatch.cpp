@@ -1,8 +1,11 @@
 // The editor view's dispatcher: control events through the bindings, then what the bindings asked
 // for (tabs, panels, preset commands, level matching).
+#include <algorithm>
+#include <memory>
 #include <type_traits>
 #include <variant>
 
+#include "weftline/list.hpp"
 #include "weftline/view.hpp"
 
 namespace weftline {
@@ -10,6 +13,9 @@ namespace {
 
 using weftline_core::ControlEvent;
 using weftline_core::ControlId;
+
+// The tuning menu's least width, in logical units.
+constexpr float TUNING_MENU_W = 140.0f;
 
 // Pointer moves over the faceplate: they change what is hovered but nothing else.
 bool hover_only(const ControlEvent& event) {
@@ -38,7 +44,7 @@ void EditorView::dispatch(EditorState& state) {
       tip_armed_ = input.control;
     }
     if (!hover_only(event)) dispatched = true;
-    if (host_menu(state, input)) continue;
+    if (tuning_menu(state, input) || host_menu(state, input)) continue;
     state.handle_control(input.control, event);
   }
   const std::vector<weftline_model::Request> requests = state.take_requests();
@@ -56,6 +62,40 @@ bool EditorView::host_menu(EditorState& state, const weftline_core::ControlInput
   const auto params = state.controller().binding(input.control).params();
   if (params.empty()) return false;
   state.host_ui().request_menu({params.front(), press->x, press->y});
+  return true;
+}
+
+bool EditorView::tuning_menu(EditorState& state, const weftline_core::ControlInput& input) {
+  const auto* press = std::get_if<weftline_core::Press>(&input.event);
+  if (!press || press->button != weftline_core::BUTTON_SECONDARY || !state.can_read_tunings() ||
+      input.control.value >= layout_->controls.size()) {
+    return false;
+  }
+  const weftline_core::Control& field = layout_->controls[input.control.value];
+  if (field.kind.tag != weftline_core::ControlKind::Tag::Preset) return false;
+  // Under the field (above it when it sits low), so the pointer's release picks nothing.
+  const float h = 2.0f * List::ROW + 6.0f;
+  const float w = std::max(field.rect.w, TUNING_MENU_W);
+  const float below = field.rect.y + field.rect.h;
+  const float y = below + h <= static_cast<float>(layout_->height) ? below : field.rect.y - h;
+  const float x = std::min(field.rect.x, static_cast<float>(layout_->width) - w);
+  auto menu = std::make_unique<List>(
+      weftline_core::Rect{std::max(x, 0.0f), std::max(y, 0.0f), w, h},
+      std::vector<std::string>{"Load Tuning\u2026", "Equal Temperament"},
+      [](std::size_t entry, EditorState& s) {
+        if (entry == 0) {
+          const std::shared_ptr<weftline_presets::PresetIo> io = s.session().preset_io;
+          if (!io || !io->pick_tuning_file()) {
+            s.flash_preset("No file dialog here: drop a .scl or .kbm file on the editor");
+          }
+        } else if (s.tuning()) {
+          s.clear_tuning();
+          s.flash_preset("Equal temperament");
+        }
+        return Reply::close();
+      });
+  menu->set_dim({false, !state.tuning()});
+  open_panel(state, std::move(menu));
   return true;
 }
 

@@ -77,6 +77,10 @@ void EditorView::tick_presets(EditorState& state) {
         state.import_and_flash(imported->text);
       } else if (auto* exported = std::get_if<Exported>(&*event)) {
         state.flash_preset(weftline_model::fill("Exported \u201c{}\u201d", exported->file_name));
+      } else if (auto* picked = std::get_if<weftline_presets::Picked>(&*event)) {
+        if (!state.load_tuning_files(std::span(&picked->path, 1))) {
+          state.flash_preset("Not a tuning: pick a .scl or .kbm file");
+        }
       } else {
         state.flash_preset(std::get<Failed>(*event).message);
       }

@@ -13,6 +13,7 @@
 #include "zorbel/matrix_panel.hpp"
 #include "zorbel/params.hpp"
 #include "zorbel/skins.hpp"
+#include "zorbel/tuning.hpp"
 
 namespace zorbel {
 namespace {
@@ -255,6 +256,7 @@ weftline::EditorState state(std::unique_ptr<weftline_bridge::EditorEnd> link) {
   // Random patches come from the same generator as the factory presets.
   state.session().random = random_sound;
   state.session().flavour = flavour_of;
+  state.set_tuning_reader(read_tuning);
   return state;
 }
 

@@ -191,9 +191,11 @@ Result<KeyboardMap> parse_keyboard_map(std::string_view text, std::string_view f
     if (!line) problems.add(lines.end(), fill("expected {}, found the end of the file", what));
     return line ? std::optional(first_word(*line)) : std::nullopt;
   };
+  std::size_t last_key_line = 0;
   for (const Field& field : fields) {
     const std::optional<std::string_view> word = next_word(field.what);
     if (!word) return problems.error();
+    if (field.value == &map.last_key) last_key_line = lines.number();
     const std::optional<int> value = whole<int>(*word);
     if (!value || *value < field.low || *value > field.high) {
       problems.add(lines.number(), fill("expected {} ({} to {}), found \"{}\"", field.what,
@@ -203,8 +205,8 @@ Result<KeyboardMap> parse_keyboard_map(std::string_view text, std::string_view f
     }
   }
   if (map.first_key > map.last_key) {
-    problems.add(lines.number(), fill("the first key to retune ({}) is above the last ({})",
-                                      map.first_key, map.last_key));
+    problems.add(last_key_line, fill("the first key to retune ({}) is above the last ({})",
+                                     map.first_key, map.last_key));
   }
   const std::optional<std::string_view> hz = next_word("the reference frequency");
   if (!hz) return problems.error();

@@ -97,6 +97,17 @@ weftline_core::Pixmap render_snapshot(const Snapshot& snapshot) {
     const weftline::PanelFactory* factory = editor->panel_factory(MATRIX_BUTTON);
     if (factory) view.open_panel(*editor, (*factory)(cell));
   }
+  if (snapshot.open == SnapshotPanel::Tuning) {
+    // A right click on the program field, the pointer left where it pressed.
+    for (const weftline_core::Control& c : CONTROLS) {
+      if (c.kind.tag != weftline_core::ControlKind::Tag::Preset) continue;
+      const float x = c.rect.x + c.rect.w / 2, y = c.rect.y + c.rect.h / 2;
+      view.handle(*editor,
+                  weftline_core::RawEvent::press(0.0, x, y, weftline_core::BUTTON_SECONDARY));
+      view.handle(*editor,
+                  weftline_core::RawEvent::release(1.0, x, y, weftline_core::BUTTON_SECONDARY));
+    }
+  }
   if (snapshot.open == SnapshotPanel::Browser) {
     // A fresh instance without a data directory: the factory presets and an empty user store.
     editor->set_presets(std::make_unique<weftline_presets::MemoryStore>(), FACTORY_PRESETS);

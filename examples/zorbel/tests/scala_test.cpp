@@ -7,6 +7,8 @@
 #include <cmath>
 #include <string>
 
+#include "zorbel/tuning.hpp"
+
 namespace zorbel::scala {
 namespace {
 
@@ -96,7 +98,7 @@ TEST(ScalaFiles, NameFileLineAndReasonOfEveryMalformedLine) {
       {Kind::Map, "0\n0\n127\n60\n", "test.kbm:5: expected the reference key, found the end of the file"},
       {Kind::Map, "-1\n0\n127\n60\n69\n440.0\n0\n", "test.kbm:1: expected the size of the map (0 to 65535)"},
       {Kind::Map, "0\n0\n128\n60\n69\n440.0\n0\n", "test.kbm:3: expected the last key to retune (0 to 127)"},
-      {Kind::Map, "0\n100\n20\n60\n69\n440.0\n0\n", "the first key to retune (100) is above the last (20)"},
+      {Kind::Map, "0\n100\n20\n60\n69\n440.0\n0\n", "test.kbm:3: the first key to retune (100) is above the last (20)"},
       {Kind::Map, "0\n0\n127\n60\n69\nloud\n0\n", "test.kbm:6: expected the reference frequency in Hz"},
       {Kind::Map, "0\n0\n127\n60\n69\n-440.0\n0\n", "test.kbm:6: expected the reference frequency in Hz"},
       {Kind::Map, "0\n0\n127\n60\n69\n440.0\nx\n", "test.kbm:7: expected the formal octave's degree"},
@@ -167,6 +169,30 @@ TEST(ScalaKeys, ASilentReferenceKeyIsAnError) {
   const auto keys = key_frequencies(scale_of(EQUAL_12), map);
   ASSERT_FALSE(keys);
   EXPECT_EQ(keys.error(), "the reference key 61 is silent in the keyboard mapping");
+}
+
+// The reader the editor is given: key pitches as note numbers, the name it shows, and every
+// problem of both files at once.
+TEST(ScalaTuning, GivesNoteNumbersANameAndEveryProblem) {
+  const auto equal = read_tuning({"equal.scl", std::string(EQUAL_12), "", ""});
+  ASSERT_TRUE(equal) << equal.error();
+  for (int key = 0; key < KEY_COUNT; ++key) EXPECT_NEAR(equal->keys.note[key], key, 1e-9) << key;
+  EXPECT_EQ(equal->description, "Twelve equal steps");
+
+  const std::string blank =
+      "  \n12\n100.0\n200.0\n300.0\n400.0\n500.0\n600.0\n700.0\n800.0\n900.0\n1000.0\n"
+      "1100.0\n2/1\n";
+  const auto mapped = read_tuning({"blank.scl", blank, "gap.kbm", std::string(A440_WITH_GAP)});
+  ASSERT_TRUE(mapped) << mapped.error();
+  EXPECT_EQ(mapped->description, "blank.scl / gap.kbm") << "a blank description gives the name";
+  EXPECT_TRUE(std::isnan(mapped->keys.note[61]));
+  EXPECT_NEAR(mapped->keys.note[69], 69.0, 1e-9);
+  EXPECT_EQ(mapped->files.map_name, "gap.kbm");
+
+  const auto both = read_tuning({"a.scl", "x\n1\nabc\n", "b.kbm", "z\n"});
+  ASSERT_FALSE(both);
+  const std::string_view first_two = "a.scl:3: \"abc\" is not a ratio\nb.kbm:1: expected the size";
+  EXPECT_TRUE(both.error().starts_with(first_two)) << both.error();
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <optional>
 #include <random>
 #include <string>
@@ -24,12 +25,15 @@
 #include "snapshot_command.hpp"
 #include "tool_support.hpp"
 #include "top_level_editor.hpp"
+#include "weftline/editor/tuning.hpp"
+#include "weftline_clap/state.hpp"
 #include "weftline_host/plugin.hpp"
 #include "weftline_model/preset.hpp"
 #include "weftline_presets/random.hpp"
 #include "zorbel/factory.hpp"
 #include "zorbel/flavours.hpp"
 #include "zorbel/params.hpp"
+#include "zorbel/tuning.hpp"
 
 namespace fs = std::filesystem;
 using weftline_host::AudioOut;
@@ -72,6 +76,8 @@ const char* const USAGE =
     "                           set a parameter before playing; VALUE is a number in the\n"
     "                           parameter's units or its text (e.g. Wave=Sawtooth); repeatable\n"
     "    --pcm24                write 24-bit PCM instead of 32-bit float\n"
+    "    --scl FILE.scl         play in a Scala scale (kept as a project keeps it)\n"
+    "    --kbm FILE.kbm         with this Scala keyboard mapping (default: the 1/1 on middle C)\n"
     "  edit [OPTIONS]           open the editor in a window (no audio); prints each parameter\n"
     "                           change the host receives; ends when the window is closed\n"
     "    --preset NAME_OR_FILE  apply a factory preset or a .preset file first\n"
@@ -97,8 +103,9 @@ const char* const USAGE =
     "                           set a parameter first, as for render; repeatable\n"
     "    --hover CONTROL        the pointer resting on a control (svg id, e.g. knob.reso), its\n"
     "                           tooltip shown\n"
-    "    --open browser|matrix  the preset browser or the modulation-matrix panel open over the\n"
-    "                           editor\n"
+    "    --open browser|matrix|tuning\n"
+    "                           the preset browser, the modulation-matrix panel or the program\n"
+    "                           field's tuning menu open over the editor\n"
     "    --search TEXT          typed into the open browser's search field\n"
     "  --help                   this text\n"
     "\n"
@@ -370,7 +377,26 @@ struct RenderOptions {
   double tail = 2.0;
   bool pcm24 = false;
   std::vector<std::string> params;
+  std::optional<std::string> scl;
+  std::optional<std::string> kbm;
 };
+
+// Plays a Scala tuning through the plug-in's state, where a project keeps it: the files are read
+// here first, so that their problems are named by file and line.
+void load_tuning(Plugin& p, const std::string& scl, const std::optional<std::string>& kbm) {
+  auto text = [](const std::string& path) {
+    weftline::Result<std::string> read = weftline::read_tuning_file(path);
+    if (!read) fail(read.error());
+    return std::move(*read);
+  };
+  weftline::TuningFiles files{scl, text(scl), kbm.value_or(""), kbm ? text(*kbm) : ""};
+  if (const auto tuning = zorbel::read_tuning(files); !tuning) fail(tuning.error());
+  weftline::UiPairs pairs;
+  weftline::append_tuning_pairs(files, pairs);
+  const std::vector<uint8_t> state = weftline_clap::encode(
+      zorbel::PARAMS, zorbel::param_defaults(), pairs, std::numeric_limits<float>::quiet_NaN());
+  if (!p.load_state(state)) fail("the plug-in refused the tuning");
+}
 
 // The built-in demo phrase: a short progression with a melody on top, 120 BPM.
 void demo_phrase(EventList& events, double rate) {
@@ -437,6 +463,7 @@ double to_db(double x) { return x > 0.0 ? 20.0 * std::log10(x) : -INFINITY; }
 
 int cmd_render(Session& s, const RenderOptions& o) {
   Plugin& p = *s.plugin;
+  if (o.scl) load_tuning(p, *o.scl, o.kbm);
   EventList events;
   if (o.preset) {
     // Every row, as loading a preset does: rows the preset leaves out return to their defaults.
@@ -576,9 +603,12 @@ int run(int argc, char** argv) {
       else if (a == "--tail") o.tail = parse_number(value_of(a), "tail length");
       else if (a == "--param") o.params.push_back(value_of(a));
       else if (a == "--pcm24") o.pcm24 = true;
+      else if (a == "--scl") o.scl = value_of(a);
+      else if (a == "--kbm") o.kbm = value_of(a);
       else if (a == "--plugin") plugin_path = value_of(a);
       else fail("unknown option for render: " + a);
     }
+    if (o.kbm && !o.scl) fail("--kbm needs a scale (--scl FILE)");
     if (!(o.rate >= 1000.0 && o.rate <= 768000.0)) fail("sample rate must be between 1000 and 768000 Hz");
     if (o.block < 1 || o.block > 65536) fail("block size must be between 1 and 65536 frames");
     if (o.tail < 0.0 || o.tail > 600.0) fail("tail must be between 0 and 600 seconds");

@@ -42,7 +42,8 @@ void apply_param(std::vector<float>& values, const std::string& assignment) {
 zorbel::SnapshotPanel panel_named(const std::string& name) {
   if (name == "browser") return zorbel::SnapshotPanel::Browser;
   if (name == "matrix") return zorbel::SnapshotPanel::Matrix;
-  fail("unknown panel \"" + name + "\" (browser or matrix)");
+  if (name == "tuning") return zorbel::SnapshotPanel::Tuning;
+  fail("unknown panel \"" + name + "\" (browser, matrix or tuning)");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "weftline_bridge/expression.hpp"
+#include "weftline_bridge/key_tuning.hpp"
 #include "weftline_bridge/note.hpp"
 
 namespace weftline_bridge {
@@ -48,6 +49,10 @@ class Engine {
   virtual void meters(MeterSink& sink) noexcept = 0;
   // audio thread; host tempo, or 120 when the host gives none
   virtual void set_tempo(double bpm) noexcept = 0;
+  // audio thread, or the main thread inside activate; the pitch of every key from now on (held
+  // notes follow), copied; null: the engine's own equal temperament. Products that play only
+  // their own tuning ignore it.
+  virtual void set_tuning(const KeyTuning* tuning) noexcept { (void)tuning; }
   // audio thread; whether the output is silence and stays so until the next note, parameter or
   // reset. The shell then leaves process calls out (the engine's time stands still meanwhile),
   // so a block it leaves out and one it renders must give the same output afterwards.

@@ -9,6 +9,7 @@
 namespace weftline_bridge {
 
 class TelemetryReader;
+struct KeyTuning;
 
 struct ParamValue {
   uint32_t row;
@@ -46,6 +47,8 @@ class EditorEnd {
   // Whether a poll_host now would report anything; a value arriving meanwhile is seen next time.
   virtual bool host_values_pending() const = 0;
   virtual void load(std::span<const float> values) = 0;
+  // Hands the audio side a new key tuning (null: the engine's own); the latest one sent wins.
+  virtual void send_tuning(const KeyTuning* tuning) = 0;
   virtual TelemetryReader& telemetry() = 0;
 };
 

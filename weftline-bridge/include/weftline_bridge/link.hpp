@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "weftline_bridge/engine_link.hpp"
+#include "weftline_bridge/key_tuning.hpp"
 #include "weftline_bridge/telemetry.hpp"
 
 namespace weftline_bridge {
@@ -32,6 +33,8 @@ class LinkEditorEnd final : public EditorEnd {
   bool host_values_pending() const override;
   // Replaces the first min(count, rows) editor values; the audio side adopts them as a whole.
   void load(std::span<const float> values) override;
+  // Fills the slot this end owns and swaps it in as the newest: no lock, no allocation.
+  void send_tuning(const KeyTuning* tuning) override;
   TelemetryReader& telemetry() override { return reader_; }
 
   std::size_t rows() const noexcept;
@@ -40,6 +43,7 @@ class LinkEditorEnd final : public EditorEnd {
  private:
   std::shared_ptr<LinkBlock> block_;
   TelemetryReader reader_;
+  uint8_t tuning_slot_ = 0;  // the tuning slot this end writes next
 };
 
 // The audio end: queue consumer, host-value publisher and telemetry tap. Used by whichever thread
@@ -72,6 +76,10 @@ class EngineEnd {
   bool pop(EngineEvent& event) noexcept;
   // Drops everything queued. audio thread
   void discard_queued() noexcept;
+  // Takes the newest tuning the editor sent, if one came since the last take. audio thread
+  bool take_tuning() noexcept;
+  // The tuning taken last (it stays put until the next take); null: the engine's own.
+  const KeyTuning* tuning() const noexcept;
 
   TelemetryTap& telemetry() noexcept { return tap_; }
 
@@ -79,6 +87,7 @@ class EngineEnd {
   std::shared_ptr<LinkBlock> block_;
   std::vector<float> current_;
   TelemetryTap tap_;
+  uint8_t tuning_slot_ = 2;  // the tuning slot this end reads
 };
 
 struct Bridge {

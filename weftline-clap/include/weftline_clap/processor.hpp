@@ -13,7 +13,8 @@ namespace weftline_clap {
 
 class Processor {
  public:
-  // Seeds the engine with every row's starting value from the link, then resets it. Main thread.
+  // Seeds the engine with every row's starting value and the key tuning from the link, then
+  // resets it. Main thread.
   Processor(std::unique_ptr<weftline_bridge::Engine> engine, Link link, const ParamIds& ids,
             ParamTable table);
   Processor(const Processor&) = delete;

@@ -1,5 +1,5 @@
-// The desktop's file dialogs for preset import and export: zenity, else kdialog, run as a separate
-// program so that the editor's thread never waits for the user.
+// The desktop's file dialogs for preset import and export and for tuning files: zenity, else
+// kdialog, run as a separate program so that the editor's thread never waits for the user.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +37,7 @@ class NativePresetIo final : public weftline_presets::PresetIo {
 
   void export_file(std::string_view file_name, std::string_view text) override;
   void import_file() override;
+  bool pick_tuning_file() override;
   std::optional<weftline_presets::IoEvent> take_event() override;
   bool idle() const override { return !pending_ && events_.empty(); }
 

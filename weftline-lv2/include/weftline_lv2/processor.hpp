@@ -19,7 +19,8 @@ namespace weftline_lv2 {
 
 class Processor {
  public:
-  // Seeds the engine with every row's starting value from the link, then resets it. Main thread.
+  // Seeds the engine with every row's starting value and the key tuning from the link, then
+  // resets it. Main thread.
   Processor(std::unique_ptr<weftline_bridge::Engine> engine, weftline_shell::Link link,
             weftline_shell::ParamTable table, std::vector<ControlPort> ports, const Urids& urids);
   Processor(const Processor&) = delete;

@@ -28,7 +28,12 @@ struct Failed {
   std::string message;
   friend bool operator==(const Failed&, const Failed&) = default;
 };
-using IoEvent = std::variant<Imported, Exported, Failed>;
+// The path of a file the user picked for the editor to open itself (a tuning).
+struct Picked {
+  std::string path;
+  friend bool operator==(const Picked&, const Picked&) = default;
+};
+using IoEvent = std::variant<Imported, Exported, Failed, Picked>;
 
 // Asks the desktop for files. Requests return at once; their outcomes come back later through
 // `take_event`, which the editor view polls on every tick. Editor thread only.
@@ -41,6 +46,9 @@ class PresetIo {
   virtual void export_file(std::string_view file_name, std::string_view text) = 0;
   // Offers to pick a preset or library file to import.
   virtual void import_file() = 0;
+  // Offers to pick a tuning file (a Scala scale or keyboard mapping); false when this service
+  // has no such dialog.
+  virtual bool pick_tuning_file() { return false; }
   // Dropped data other than files; whether it was taken.
   virtual bool import_dropped(std::span<const uint32_t> items);
   virtual bool can_share() const { return false; }

@@ -38,6 +38,11 @@ class Link {
                               weftline_bridge::Engine* engine) noexcept;
 
   float seed(uint32_t row) const noexcept { return engine_end_.seed(row); }
+  // A new engine plays the key tuning the editor sent last. Main thread, before processing.
+  void seed_tuning(weftline_bridge::Engine& engine) noexcept {
+    engine_end_.take_tuning();
+    engine.set_tuning(engine_end_.tuning());
+  }
   // audio thread
   void publish_host(uint32_t row, float value) noexcept { engine_end_.publish_host(row, value); }
   // audio thread

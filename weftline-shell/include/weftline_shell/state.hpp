@@ -19,6 +19,8 @@ namespace weftline_shell {
 inline constexpr uint32_t STATE_VERSION = 3;
 // Longest text of a UI pair key or value in a chunk, in bytes.
 inline constexpr std::size_t MAX_PAIR_TEXT = 65535;
+// The tuning's files travel as pairs, whole.
+static_assert(weftline::MAX_TUNING_TEXT <= MAX_PAIR_TEXT);
 
 struct DecodeError {
   enum class Kind : uint8_t { BadMagic, UnsupportedVersion, Truncated };

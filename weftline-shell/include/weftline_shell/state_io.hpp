@@ -24,8 +24,9 @@ struct Restored {
   bool wants_flush = false;  // the editor sent something the host has not collected yet
 };
 
-// Takes the host values still waiting, replaces every value as one host change (clearing undo)
-// and restores the UI pairs. The zoom is the shell's to apply.
-Restored restore_chunk(weftline::EditorState& state, DecodedState loaded);
+// Takes the host values still waiting, replaces every value as one host change (clearing undo),
+// restores the UI pairs and plays the tuning they carry (none clears it). A tuning that cannot be
+// read refuses the whole chunk before anything changes. The zoom is the shell's to apply.
+weftline_model::Result<Restored> restore_chunk(weftline::EditorState& state, DecodedState loaded);
 
 }  // namespace weftline_shell

@@ -17,6 +17,7 @@
 #include "weftline/editor/param_session.hpp"
 #include "weftline/editor/preset_operations.hpp"
 #include "weftline/editor/presets.hpp"
+#include "weftline/editor/tuning.hpp"
 #include "weftline/indication.hpp"
 #include "weftline/shared_cell.hpp"
 #include "weftline/theme.hpp"
@@ -102,10 +103,31 @@ class EditorState {
   const PanelFactory* panel_factory(weftline_core::ControlId control) const;
   const WidgetFactory* widget_factory(weftline_core::ControlId control) const;
 
-  // Selected pages and the current preset as texts, and back; unknown or malformed pairs are
-  // ignored on restore.
+  // Selected pages, the current preset and the tuning's files as texts, and back; unknown or
+  // malformed pairs are ignored on restore, and so is the tuning (see read_state_tuning).
   UiPairs ui_state() const;
   void restore_ui_state(std::span<const std::pair<std::string, std::string>> pairs);
+
+  // ---- tunings: read by the product's reader, kept with the state, played by the engine ----
+  void set_tuning_reader(TuningReader reader) { tuning_.set_reader(std::move(reader)); }
+  bool can_read_tunings() const noexcept { return tuning_.can_read(); }
+  // Reads files and plays them, or says what is wrong with them and changes nothing.
+  Status load_tuning(TuningFiles files);
+  // Tuning files from a drop or the file dialog, by their extension (any letter case): a .scl
+  // replaces the scale and keeps the mapping, a .kbm replaces the mapping of the scale playing.
+  // The outcome is flashed; whether any path was a tuning file.
+  bool load_tuning_files(std::span<const std::string> paths);
+  // Back to the product's equal temperament.
+  void clear_tuning() { tuning_.play(std::nullopt, params_.link()); }
+  const std::optional<Tuning>& tuning() const noexcept { return tuning_.current(); }
+  // The tuning a state's pairs hold, read but not played: none when they hold none, or when
+  // this editor reads no tunings (as a build without them ignores the pairs).
+  Result<std::optional<Tuning>> read_state_tuning(
+      std::span<const std::pair<std::string, std::string>> pairs) const;
+  // Plays what read_state_tuning gave: a state without a tuning clears the current one.
+  void play_tuning(std::optional<Tuning> tuning) {
+    tuning_.play(std::move(tuning), params_.link());
+  }
 
   // Sets `param` so that the loudest recent peak of engine meter `source` lands at `target_db`,
   // as one undo step. False when there is nothing to go by.
@@ -150,8 +172,11 @@ class EditorState {
   }
   void import_and_flash(std::string_view text) { preset_operations().import_and_flash(text); }
   void flash_preset(std::string text) { session_.flash = std::move(text); }
+  // Dropped tuning files are loaded, dropped presets imported; whether any was taken.
   bool import_drop(const weftline_core::RawEvent& drop) {
-    return preset_operations().import_drop(drop);
+    const bool tuned =
+        drop.kind == weftline_core::RawKind::DropFiles && load_tuning_files(drop.paths);
+    return preset_operations().import_drop(drop) || tuned;
   }
   bool import_files(std::span<const std::string> paths) {
     return preset_operations().import_files(paths);
@@ -206,6 +231,7 @@ class EditorState {
   Live live_;
   ParamSession params_;
   HostUi host_ui_;
+  TuningSession tuning_;
   weftline_model::Controller controller_;
   std::vector<std::vector<weftline_core::ControlId>> controls_of_param_;
   std::vector<std::pair<weftline_core::ControlId, PanelFactory>> panel_factories_;

@@ -83,6 +83,8 @@ class EditorView {
   void apply(EditorState& state, const weftline_model::Request& request);
   void panel_input(EditorState& state, const weftline_core::RawEvent& event);
   bool host_menu(EditorState& state, const weftline_core::ControlInput& input);
+  // A right click on the program field opens the tuning menu when the product reads tunings.
+  bool tuning_menu(EditorState& state, const weftline_core::ControlInput& input);
   // Undo or redo for a chord while no panel takes text; whether the event was one.
   bool take_chord(EditorState& state, const weftline_core::RawEvent& event);
   void sync(EditorState& state);

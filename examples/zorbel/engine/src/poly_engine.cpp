@@ -42,6 +42,7 @@ PolyEngine::PolyEngine(Token, double sample_rate)
       chain_(sample_rate),
       banks_(make_banks(sample_rate)) {
   last_values_.fill(std::numeric_limits<float>::quiet_NaN());
+  set_tuning(nullptr);
   const double cr = sample_rate * TICKS_PER_SAMPLE;
   // Pitch modulation settles in about 1.3 ms per stage, everything else in 5 ms.
   const double fast = 1.0 - std::exp(-1.0 / (0.0013 * cr));
@@ -107,6 +108,16 @@ void PolyEngine::set_tempo(double bpm) noexcept {
   update_tail();
 }
 
+void PolyEngine::set_tuning(const weftline_bridge::KeyTuning* tuning) noexcept {
+  for (int key = 0; key < 128; ++key) {
+    const double note = tuning != nullptr ? tuning->note[key] : key;
+    key_sounds_[key] = std::isfinite(note);
+    // A silent key keeps its pitch for the voices still holding it.
+    if (key_sounds_[key]) key_note_[key] = note;
+  }
+  ++inputs_generation_;
+}
+
 void PolyEngine::set_param(uint32_t index, float value) noexcept {
   // The shell clamps every value to its row; a non-finite one can only come from a broken
   // caller and would poison the mix, so the previous setting stays.
@@ -150,7 +161,7 @@ void PolyEngine::note(const weftline_bridge::NoteEvent& event) noexcept {
   ++inputs_generation_;
   wake();
   if (const auto* on = std::get_if<NoteOn>(&event)) {
-    if (on->key < 128) note_on(*on);
+    if (on->key < 128 && key_sounds_[on->key]) note_on(*on);
   } else if (const auto* off = std::get_if<NoteOff>(&event)) {
     if (off->key < 128) note_off(*off);
   } else if (const auto* bend = std::get_if<PitchBend>(&event)) {
@@ -244,7 +255,8 @@ void PolyEngine::update_block_sources() noexcept {
   for (int v = 0; v < VOICES; ++v) {
     const double k = alloc_.key(v);
     const double p = alloc_.position(v);
-    pitch_[v] = (k - 36.0 + bend_) / 12.0 + stack_.detune * p / 1200.0;
+    const double base = key_note_[alloc_.key(v) & 0x7F] - 36.0;  // semitones above C2
+    pitch_[v] = (base + bend_) / 12.0 + stack_.detune * p / 1200.0;
     SourceValues& s = table_.sources[v];
     s[source::KEY] = (k - 60.0) / 12.0;
     // A note's Expression is its voices' own mod wheel, above the shared one.

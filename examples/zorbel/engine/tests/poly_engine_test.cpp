@@ -100,6 +100,44 @@ TEST(PolyEngine, KeyAndBendSetThePitch) {
   }
 }
 
+TEST(PolyEngine, ATuningSetsEachKeysPitchAndSilencesTheKeysItLeavesOut) {
+  weftline_bridge::KeyTuning tuning;
+  for (int k = 0; k < 128; ++k) tuning.note[k] = k + 0.5;  // a quarter tone up
+  tuning.note[70] = std::nan("");
+  auto e = engine();
+  e->set_tuning(&tuning);
+  e->note(NoteOn{0, 69, 1.0f});
+  const Stereo out = render(*e, 48000);
+  const double hz = 440.0 * std::exp2(0.5 / 12.0);
+  EXPECT_NEAR(fundamental_hz(out.left, 48000.0, 4800), hz, hz * 1e-3);
+
+  auto held = [&](uint8_t key) {
+    int n = 0;
+    for (int v = 0; v < VOICES; ++v) {
+      n += e->allocation().state(v) == VoiceState::Held && e->allocation().key(v) == key;
+    }
+    return n;
+  };
+  e->note(NoteOn{0, 70, 1.0f});
+  render(*e, 64);
+  EXPECT_EQ(held(70), 0) << "a key the tuning leaves out starts no voice";
+  ASSERT_EQ(held(69), 1);
+
+  int voice = 0;
+  while (e->allocation().key(voice) != 69) ++voice;
+  const double pitch = e->pitch(voice);
+  EXPECT_NEAR(pitch, (69.5 - 36.0) / 12.0, 1e-12);
+  tuning.note[69] = std::nan("");
+  e->set_tuning(&tuning);
+  render(*e, 64);
+  EXPECT_EQ(e->pitch(voice), pitch) << "a held key the new tuning leaves out keeps its pitch";
+
+  e->set_tuning(nullptr);
+  render(*e, 64);
+  EXPECT_EQ(e->pitch(voice), (69.0 - 36.0) / 12.0);
+  for (int k = 0; k < 128; ++k) EXPECT_EQ(e->key_note(static_cast<uint8_t>(k)), k);
+}
+
 TEST(PolyEngine, ControlTicksKeepTheirSpacingAcrossBlocks) {
   auto e = engine();
   render(*e, 10, 10);

@@ -31,7 +31,8 @@ std::vector<weftline_core::ControlState> control_states(const weftline::EditorSt
 weftline_core::Pixmap render_state(const weftline::EditorState& state, float scale);
 
 // A pop-up panel shown open over the faceplate.
-enum class SnapshotPanel : uint8_t { None, Browser, Matrix };
+// Tuning: the program field's right-click menu.
+enum class SnapshotPanel : uint8_t { None, Browser, Matrix, Tuning };
 
 struct Snapshot {
   float scale = 1.0f;

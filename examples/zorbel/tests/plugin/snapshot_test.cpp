@@ -145,7 +145,7 @@ TEST_F(SnapshotTest, ReportsBadOptions) {
       {"snapshot --param Wave=Hexagon -o x.png", "cannot read \"Hexagon\""},
       {"snapshot --preset 'No Such Sound' -o x.png", "neither a preset file nor a factory preset"},
       {"snapshot --hover knob.nope -o x.png", "unknown control \"knob.nope\""},
-      {"snapshot --open mixer -o x.png", "unknown panel \"mixer\" (browser or matrix)"},
+      {"snapshot --open mixer -o x.png", "unknown panel \"mixer\" (browser, matrix or tuning)"},
       {"snapshot --open matrix --search Pad -o x.png", "it needs --open browser"},
   };
   for (const auto& c : cases) {

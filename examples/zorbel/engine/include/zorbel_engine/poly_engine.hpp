@@ -53,6 +53,9 @@ class PolyEngine final : public weftline_bridge::Engine {
   void meters(weftline_bridge::MeterSink& sink) noexcept override;
   // audio thread
   void set_tempo(double bpm) noexcept override;
+  // audio thread: keys the tuning leaves silent start no voices; held notes take the new pitch
+  // at the next block, a held key the new tuning silences keeps its pitch
+  void set_tuning(const weftline_bridge::KeyTuning* tuning) noexcept override;
   // audio thread: for SLEEP_AFTER_S no voice has sounded, no key or pedal held one, and the
   // output stayed below SILENCE_FLOOR (what was left of the effects' tails is then cleared)
   bool silent() const noexcept override { return silent_; }
@@ -85,6 +88,7 @@ class PolyEngine final : public weftline_bridge::Engine {
   const NoteControl& notes() const noexcept { return notes_; }
   const FxChain& chain() const noexcept { return chain_; }
   double pitch(int v) const noexcept { return pitch_[v]; }
+  double key_note(uint8_t key) const noexcept { return key_note_[key & 0x7F]; }
   const SourceValues& last_sources(int v) const noexcept { return last_sources_[v]; }
   double bend() const noexcept { return bend_; }
   double gain() const noexcept { return gain_; }
@@ -141,6 +145,10 @@ class PolyEngine final : public weftline_bridge::Engine {
   Matrix matrix_;
   StackSettings stack_;
   PanelParams panel_;
+
+  // keys: the pitch each plays (MIDI note numbers; a key's own number in equal temperament)
+  std::array<double, 128> key_note_{};
+  std::array<bool, 128> key_sounds_{};
 
   // per voice
   std::array<double, VOICES> pitch_{};  // octaves above C2
