@@ -26,7 +26,7 @@
 #include "tool_support.hpp"
 #include "top_level_editor.hpp"
 #include "weftline/editor/tuning.hpp"
-#include "weftline_clap/state.hpp"
+#include "weftline_shell/state.hpp"
 #include "weftline_host/plugin.hpp"
 #include "weftline_model/preset.hpp"
 #include "weftline_presets/random.hpp"
@@ -393,7 +393,7 @@ void load_tuning(Plugin& p, const std::string& scl, const std::optional<std::str
   if (const auto tuning = zorbel::read_tuning(files); !tuning) fail(tuning.error());
   weftline::UiPairs pairs;
   weftline::append_tuning_pairs(files, pairs);
-  const std::vector<uint8_t> state = weftline_clap::encode(
+  const std::vector<uint8_t> state = weftline_shell::encode(
       zorbel::PARAMS, zorbel::param_defaults(), pairs, std::numeric_limits<float>::quiet_NaN());
   if (!p.load_state(state)) fail("the plug-in refused the tuning");
 }

@@ -13,7 +13,7 @@
 #include "plugin_fixture.hpp"
 #include "tool_fixture.hpp"
 #include "weftline/editor/tuning.hpp"
-#include "weftline_clap/state.hpp"
+#include "weftline_shell/state.hpp"
 #include "zorbel/flavours.hpp"
 #include "zorbel/params.hpp"
 
@@ -51,7 +51,7 @@ std::string twelve_key_map(int reference_key, double hz) {
 Bytes state_with(const std::optional<weftline::TuningFiles>& files) {
   weftline::UiPairs pairs;
   if (files) weftline::append_tuning_pairs(*files, pairs);
-  return weftline_clap::encode(zorbel::PARAMS, zorbel::param_defaults(), pairs,
+  return weftline_shell::encode(zorbel::PARAMS, zorbel::param_defaults(), pairs,
                                std::numeric_limits<float>::quiet_NaN());
 }
 
