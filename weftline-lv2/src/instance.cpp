@@ -106,7 +106,6 @@ LV2_State_Status Instance::restore(LV2_State_Retrieve_Function retrieve, LV2_Sta
     }
   }
   if (zoom) zoom_ = *zoom;
-  processor_->adopt_ports();
   return LV2_STATE_SUCCESS;
 }
 

@@ -73,15 +73,13 @@ void Processor::connect(uint32_t port, void* data) noexcept {
 
 uint32_t Processor::read_control_ports() noexcept {
   uint32_t moved = 0;
-  const bool adopt = adopt_ports_;
-  adopt_ports_ = false;
   for (std::size_t i = 0; i < ports_.size(); ++i) {
     if (controls_[i] == nullptr) continue;
     const float port = *controls_[i];
     if (same_bits(port, seen_[i])) continue;
     seen_[i] = port;
     // A NaN carries no value; the port keeps its row where it was.
-    if (adopt || std::isnan(port)) continue;
+    if (std::isnan(port)) continue;
     const uint32_t row = ports_[i].row;
     const float value = table_[row].clamp(port);
     engine_->set_param(row, value);

@@ -39,9 +39,6 @@ class Processor {
     engine_->reset();
     mpe_.reset();
   }
-  // After a state restore: the next run takes the ports' values as they are then without applying
-  // them, so the restored values stand until the host moves a port.
-  void adopt_ports() noexcept { adopt_ports_ = true; }
 
   weftline_bridge::Engine& engine() noexcept { return *engine_; }
 
@@ -62,7 +59,6 @@ class Processor {
   std::vector<const float*> controls_;  // one per entry of ports_
   // ---- what the ports said at the last block, bit for bit ----
   std::vector<float> seen_;
-  bool adopt_ports_ = false;
   double tempo_bpm_;
 };
 
