@@ -17,7 +17,7 @@ mkdir -p "${HOME}/.config/ardour7/scripts"
 cp "${here}/notes.lua" "${HOME}/.config/ardour7/scripts/"
 # Ardour ends a script after loading a session it closed, so making and loading are two runs.
 for mode in make check; do
-  output=$(LV2_PATH="${lv2_dir}:/usr/lib/lv2" timeout 240 ardour7-lua "${here}/session.lua" \
+  output=$(LV2_PATH="${lv2_dir}:/usr/lib/lv2" timeout 120 ardour7-lua "${here}/session.lua" \
            "${work}/session" "${mode}" 2>&1)
   echo "${output}" | grep -E "^(OK|FAIL)"
   echo "${output}" | grep -q "^OK: exported" || { echo "${output}" >&2; exit 1; }
