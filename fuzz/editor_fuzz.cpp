@@ -213,6 +213,9 @@ struct Session {
   std::unique_ptr<weftline::EditorView> view;
   weftline_core::Pixmap frame{1, 1};
   std::vector<float> start;  // the values the undo history starts from
+  // A host value arrived during a drag: the drag's step runs from the drag's start, across the
+  // host's value, so the history leads back to the start only once it is afresh.
+  bool host_during_gesture = false;
   double now = 0.0;
 };
 
@@ -246,13 +249,27 @@ void check_values(const weftline::EditorState& state) {
 // Undo everything, compare with the start, redo everything, compare with now.
 void check_history(Session& s, weftline::EditorState& state) {
   if (state.model().any_gesture_open()) return;
+  if (s.host_during_gesture) {
+    s.host_during_gesture = false;
+    restart_history(s, state);
+    return;
+  }
   const std::vector<float> now = Session::to_vector(state.model().values());
   const std::size_t steps = state.model().undo_stack().undo_count();
   for (std::size_t i = 0; i < steps; ++i) {
     if (!state.undo()) fail("undo refused with steps left");
     drain(s.engine);
   }
-  if (!same_bits(state.model().values(), s.start)) fail("undo did not return to the start");
+  if (!same_bits(state.model().values(), s.start)) {
+    const auto values = state.model().values();
+    for (std::size_t row = 0; row < values.size(); ++row) {
+      if (values[row] != s.start[row]) {
+        std::fprintf(stderr, "row %zu: %.9g after undo, %.9g at the start (%zu steps)\n", row,
+                     values[row], s.start[row], steps);
+      }
+    }
+    fail("undo did not return to the start");
+  }
   for (std::size_t i = 0; i < steps; ++i) {
     if (!state.redo()) fail("redo refused with steps left");
     drain(s.engine);
@@ -295,7 +312,9 @@ void step(Session& s, weftline::EditorState& state, Reader& in) {
   s.now += in.u8();
   const float w = zorbel::FACEPLATE_WIDTH;
   const float h = zorbel::FACEPLATE_HEIGHT;
-  switch (in.u8() % 20) {
+  const uint8_t op = in.u8() % 20;
+  if (std::getenv("EDITOR_FUZZ_TRACE")) std::fprintf(stderr, "event %u at %.0f ms\n", op, s.now);
+  switch (op) {
     case 0:
     case 1:
       input(RawEvent::move(s.now, in.coord(w), in.coord(h), in.modifiers()));
@@ -383,6 +402,7 @@ void step(Session& s, weftline::EditorState& state, Reader& in) {
         state.pump();  // a host's get_value or state save
       }
       restart_history(s, state);
+      s.host_during_gesture = state.model().any_gesture_open();
       break;
     }
     case 14: {  // a whole state from the host
