@@ -73,7 +73,9 @@ class Reader {
   uint16_t u16() { return static_cast<uint16_t>(u8() | (u8() << 8)); }
   uint32_t u32() { return u16() | (static_cast<uint32_t>(u16()) << 16); }
   // A position over the frame and 60 units beyond each edge.
-  float coord(float extent) { return -60.0f + (extent + 120.0f) * static_cast<float>(u16()) / 65535.0f; }
+  float coord(float extent) {
+    return -60.0f + (extent + 120.0f) * static_cast<float>(u16()) / 65535.0f;
+  }
   std::string_view bytes(std::size_t n) {
     n = std::min(n, size_ - pos_);
     const std::string_view out(reinterpret_cast<const char*>(data_ + pos_), n);
@@ -162,9 +164,8 @@ std::vector<std::string> dropped_paths(Reader& in) {
     } else if (kind == 5) {
       paths.push_back((drop_folder() / "missing.preset").string());
     } else {
-      const fs::path path =
-          drop_folder() / ("drop" + std::to_string(paths.size()) +
-                           std::string(EXTENSIONS[in.u8() % EXTENSIONS.size()]));
+      const fs::path path = drop_folder() / ("drop" + std::to_string(paths.size()) +
+                                             std::string(EXTENSIONS[in.u8() % EXTENSIONS.size()]));
       std::string text = preset_text(in);
       if (kind == 3) {  // a library of two presets
         text = "# weftline preset library\nformat = 1\n\n[" + std::string(in.bytes(in.u8() % 16)) +
@@ -187,7 +188,8 @@ std::vector<float> defaults() {
 struct Session {
   explicit Session(weftline_bridge::Bridge bridge)
       : engine(std::move(bridge.engine)),
-        cell(zorbel::state(std::make_unique<weftline_bridge::LinkEditorEnd>(std::move(bridge.editor)))) {
+        cell(zorbel::state(
+            std::make_unique<weftline_bridge::LinkEditorEnd>(std::move(bridge.editor)))) {
     auto state = cell.write();
     state->set_app_version({zorbel::INFO.name, zorbel::INFO.version});
     state->set_presets(std::make_unique<weftline_presets::MemoryStore>(), zorbel::FACTORY_PRESETS);
@@ -323,7 +325,8 @@ void step(Session& s, weftline::EditorState& state, Reader& in) {
       input(RawEvent::press(s.now, in.coord(w), in.coord(h), in.u8() % 4, in.modifiers(), in.u8()));
       break;
     case 3:
-      input(RawEvent::release(s.now, in.coord(w), in.coord(h), in.u8() % 4, in.modifiers(), in.u8()));
+      input(
+          RawEvent::release(s.now, in.coord(w), in.coord(h), in.u8() % 4, in.modifiers(), in.u8()));
       break;
     case 4: {  // a control's centre: pressed, moved, released, as a click or a drag
       const auto& c = zorbel::CONTROLS[in.u16() % zorbel::CONTROLS.size()];
@@ -338,9 +341,9 @@ void step(Session& s, weftline::EditorState& state, Reader& in) {
       break;
     }
     case 5:
-      input(RawEvent::wheel(s.now, in.coord(w), in.coord(h),
-                            static_cast<float>(static_cast<int8_t>(in.u8())) / 8.0f,
-                            static_cast<float>(static_cast<int8_t>(in.u8())) / 8.0f, in.modifiers()));
+      input(RawEvent::wheel(
+          s.now, in.coord(w), in.coord(h), static_cast<float>(static_cast<int8_t>(in.u8())) / 8.0f,
+          static_cast<float>(static_cast<int8_t>(in.u8())) / 8.0f, in.modifiers()));
       break;
     case 6: {
       const Modifiers m = in.modifiers();
@@ -407,8 +410,7 @@ void step(Session& s, weftline::EditorState& state, Reader& in) {
     }
     case 14: {  // a whole state from the host
       weftline_model::HostState loaded;
-      const auto values =
-          zorbel::FACTORY_PRESETS[in.u8() % zorbel::FACTORY_PRESETS.size()].text;
+      const auto values = zorbel::FACTORY_PRESETS[in.u8() % zorbel::FACTORY_PRESETS.size()].text;
       if (auto preset = weftline_model::Preset::parse(values)) {
         const auto row_values = preset->values_for(zorbel::PARAMS);
         for (uint32_t row = 0; row < row_values.size(); ++row) {
@@ -426,7 +428,8 @@ void step(Session& s, weftline::EditorState& state, Reader& in) {
         (void)state.load_entry(weftline_presets::Place::factory(std::string(f.category)),
                                std::string(f.name));
       } else if (kind == 1) {
-        if (auto preset = weftline_model::Preset::parse(preset_text(in))) state.load_preset(*preset);
+        if (auto preset = weftline_model::Preset::parse(preset_text(in)))
+          state.load_preset(*preset);
       } else if (kind == 2) {
         (void)state.step_preset(in.u8() % 2);
       } else if (kind == 3) {

@@ -89,7 +89,8 @@ Played play(const clap_plugin_t* plugin, const std::atomic<bool>& stop) {
   while (!stop.load(std::memory_order_acquire)) {
     weftline_host::EventList events;
     const int16_t key = static_cast<int16_t>(48 + blocks % 24);
-    if (blocks % 8 == 0) events.note_on(0, key, 0.8).note_on(1, key + 4, 0.8).note_on(2, key + 7, 0.8);
+    if (blocks % 8 == 0)
+      events.note_on(0, key, 0.8).note_on(1, key + 4, 0.8).note_on(2, key + 7, 0.8);
     if (blocks % 8 == 6) events.note_off(5, key, 0.0).note_off(5, key + 4).note_off(5, key + 7);
     events.param(BLOCK / 2, cutoff, static_cast<double>(blocks % 100) / 100.0);
     if (blocks % 16 == 0) events.param(0, gain, blocks % 32 == 0 ? 0.5 : 0.8);
@@ -144,7 +145,8 @@ TEST(EditorAudioThreads, EditorTicksWhileTheAudioThreadPlays) {
       ASSERT_TRUE(state);
       view->tick(*state, now);
       if (tick % 10 == 0) view->handle(*state, RawEvent::press(now, x, y));
-      if (tick % 10 > 0 && tick % 10 < 8) view->handle(*state, RawEvent::move(now, x, y - 3 * (tick % 10)));
+      if (tick % 10 > 0 && tick % 10 < 8)
+        view->handle(*state, RawEvent::move(now, x, y - 3 * (tick % 10)));
       if (tick % 10 == 8) {
         view->handle(*state, RawEvent::release(now, x, y - 24));
         ++drags;

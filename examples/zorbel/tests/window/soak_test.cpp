@@ -17,8 +17,8 @@
 
 #include "weftline_host/events.hpp"
 #include "window_fixture.hpp"
-#include "zorbel/factory.hpp"
 #include "zorbel/faceplate.hpp"
+#include "zorbel/factory.hpp"
 #include "zorbel/params.hpp"
 #include "zorbel_engine/rows.hpp"
 
@@ -77,7 +77,8 @@ std::pair<uint32_t, uint64_t> x_resources(xcb_connection_t* c) {
         c, xcb_res_query_client_resources(c, client[i].resource_base), nullptr);
     if (!types) continue;
     const xcb_res_type_t* type = xcb_res_query_client_resources_types(types);
-    for (int t = 0; t < xcb_res_query_client_resources_types_length(types); ++t) total += type[t].count;
+    for (int t = 0; t < xcb_res_query_client_resources_types_length(types); ++t)
+      total += type[t].count;
     std::free(types);
   }
   std::free(clients);
@@ -170,7 +171,8 @@ class EditorSoak : public EditorWindowTest {
     if (const char* before = std::getenv("XDG_DATA_HOME")) data_home_before = before;
     setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
     std::ofstream(root / "drop.preset") << zorbel::FACTORY_PRESETS[3].text;
-    std::ofstream(root / "odd.preset") << "# weftline preset\nformat = 1\nname = \xff\xfe\np7 = nan\n";
+    std::ofstream(root / "odd.preset")
+        << "# weftline preset\nformat = 1\nname = \xff\xfe\np7 = nan\n";
     std::ofstream(root / "note.txt") << "not a preset";
     display = xcb_connect(nullptr, nullptr);
     ASSERT_FALSE(xcb_connection_has_error(display));
@@ -211,14 +213,18 @@ class EditorSoak : public EditorWindowTest {
     loop.run_for(10);
 
     if (n % 3 == 0) {  // the host resizes the editor, then back
-      ASSERT_TRUE(gui->set_size(p.clap(), uint32_t(1000 * scale / 1.5), uint32_t(532 * scale / 1.5)));
+      ASSERT_TRUE(
+          gui->set_size(p.clap(), uint32_t(1000 * scale / 1.5), uint32_t(532 * scale / 1.5)));
       loop.run_for(10);
     }
     if (n % 4 == 1) {  // a file dropped from a file manager
       static const std::array<const char*, 3> FILES = {"drop.preset", "odd.preset", "note.txt"};
       window.drop_files(editor, 40, 40, {(root / FILES[(n / 4) % FILES.size()]).string()});
       loop.run_until(
-          [&] { return window.drop == HostWindow::Drop::Finished || window.drop == HostWindow::Drop::Refused; },
+          [&] {
+            return window.drop == HostWindow::Drop::Finished ||
+                   window.drop == HostWindow::Drop::Refused;
+          },
           500);
     }
     gui->destroy(p.clap());
