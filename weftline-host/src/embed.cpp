@@ -163,6 +163,9 @@ void HostWindow::pump() {
       continue;
     }
     switch (e->response_type & 0x7f) {
+      case 0:
+        ++x_errors;
+        break;
       case XCB_KEY_PRESS:
         ++keys_received;
         break;

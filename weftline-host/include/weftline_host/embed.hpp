@@ -73,6 +73,7 @@ class HostWindow {
   // Drains this window's own events: keys reaching it, a close request and the drag's replies.
   void pump();
   int keys_received = 0;
+  int x_errors = 0;  // errors the server sent back for this window's requests
   bool close_requested = false;
 
  private:
