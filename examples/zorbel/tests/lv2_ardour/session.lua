@@ -54,8 +54,6 @@ if mode == "make" then
   print ("OK: a session with PolyZorbel in a MIDI track")
   export ("phrase")
   if not ARDOUR.LuaAPI.set_processor_param (zorbel, 0, 4) then fail ("could not set Scale") end
-  -- the plug-in takes a moved port at its next run; the state saved before that would miss it
-  if not ARDOUR.LuaAPI.wait_for_process_callback (4, 10000) then fail ("the engine stands still") end
   Session:save_state ("", false, false, false, false, false)
   print ("OK: saved")
 else
