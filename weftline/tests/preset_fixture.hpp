@@ -25,11 +25,16 @@ inline std::string preset_text(std::string_view name, float level) {
          "\np1 = " + weftline_model::format_preset_value(level) + "\n";
 }
 
-// A file service whose outcomes the test queues; idle while nothing is queued.
+// A file service whose outcomes the test queues; idle while nothing is queued. It counts the
+// tuning dialogs it was asked for.
 class ScriptedIo final : public weftline_presets::PresetIo {
  public:
   void export_file(std::string_view, std::string_view) override {}
   void import_file() override {}
+  bool pick_tuning_file() override {
+    ++tuning_picks;
+    return true;
+  }
   std::optional<weftline_presets::IoEvent> take_event() override {
     if (events.empty()) return std::nullopt;
     weftline_presets::IoEvent e = std::move(events.front());
@@ -38,6 +43,7 @@ class ScriptedIo final : public weftline_presets::PresetIo {
   }
   bool idle() const override { return events.empty(); }
   std::deque<weftline_presets::IoEvent> events;
+  int tuning_picks = 0;
 };
 
 // A store whose listing can name presets it cannot read, as when a file vanishes after listing.

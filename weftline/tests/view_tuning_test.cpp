@@ -5,11 +5,11 @@
 
 #include <cmath>
 #include <cstdio>
-#include <deque>
 #include <filesystem>
 #include <fstream>
 
 #include "editor_fixture.hpp"
+#include "preset_fixture.hpp"
 #include "weftline/view.hpp"
 #include "weftline_model/command_binding.hpp"
 
@@ -46,26 +46,6 @@ weftline::Result<weftline::Tuning> shift_reader(weftline::TuningFiles files) {
   tuning.files = std::move(files);
   return tuning;
 }
-
-// A file service that counts tuning dialogs and hands out the outcomes a test queues.
-class TuningIo final : public weftline_presets::PresetIo {
- public:
-  void export_file(std::string_view, std::string_view) override {}
-  void import_file() override {}
-  bool pick_tuning_file() override {
-    ++picks;
-    return true;
-  }
-  std::optional<weftline_presets::IoEvent> take_event() override {
-    if (events.empty()) return std::nullopt;
-    weftline_presets::IoEvent e = std::move(events.front());
-    events.pop_front();
-    return e;
-  }
-  bool idle() const override { return events.empty(); }
-  int picks = 0;
-  std::deque<weftline_presets::IoEvent> events;
-};
 
 class ViewTuningTest : public ::testing::Test {
  protected:
@@ -111,7 +91,7 @@ class ViewTuningTest : public ::testing::Test {
   std::optional<std::string> flash() { return state().session().flash; }
 
   fs::path dir;
-  std::shared_ptr<TuningIo> io = std::make_shared<TuningIo>();
+  std::shared_ptr<preset_fixture::ScriptedIo> io = std::make_shared<preset_fixture::ScriptedIo>();
   std::unique_ptr<weftline_bridge::EngineEnd> engine;
   std::optional<weftline::SharedCell<weftline::EditorState>> cell;
   std::unique_ptr<weftline::EditorView> view;
@@ -119,7 +99,7 @@ class ViewTuningTest : public ::testing::Test {
 
 TEST_F(ViewTuningTest, TheFieldsMenuOpensTheDialogWhosePickIsLoaded) {
   menu_entry(0, 10);
-  EXPECT_EQ(io->picks, 1);
+  EXPECT_EQ(io->tuning_picks, 1);
   EXPECT_EQ(played(), std::nullopt);
 
   io->events.push_back(weftline_presets::Picked{file("up.scl", "shift 2")});
@@ -195,7 +175,7 @@ TEST_F(ViewTuningTest, WithoutAReaderTheFieldKeepsItsRightClickAndDropsAreNotTun
   }
   other->handle(*plain.write(), RawEvent::press(10, 242, 20, weftline_core::BUTTON_SECONDARY));
   other->handle(*plain.write(), RawEvent::release(11, 242, 20, weftline_core::BUTTON_SECONDARY));
-  EXPECT_EQ(io->picks, 0);
+  EXPECT_EQ(io->tuning_picks, 0);
   const std::vector<std::string> dropped{file("up.scl", "shift 1")};
   EXPECT_FALSE(plain.write()->load_tuning_files(dropped));
   EXPECT_FALSE(plain.write()->tuning());

@@ -125,68 +125,60 @@ TEST(Lv2State, ChunksMoveBetweenTheClapAndTheLv2BuildUnchanged) {
   EXPECT_EQ(clap.save_state(), from_lv2);
 }
 
-TEST(Lv2State, ARestoredSoundIsHeardFromTheNextBlockAndThePortsStandAside) {
-  World world;
-  Features features;
-  Instance instance(world, features, 48000.0, 512);
-  ASSERT_TRUE(instance.ok());
-  instance.run(512, {{0, 0, {0x90, 60, 110}}});
-  for (int i = 0; i < 20; ++i) instance.run(512);
-  auto peak = [&] {
+// An instance holding a note, and a chunk of the same sound with the output gain at its minimum.
+class Lv2RestoredGain : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(instance.ok());
+    instance.run(512, {{0, 0, {0x90, 60, 110}}});
+    for (int i = 0; i < 20; ++i) instance.run(512);
+    before = peak();
+    ASSERT_GT(before, 0.01f);
+  }
+  float peak() const {
     float p = 0.0f;
     for (uint32_t i = 0; i < 512; ++i) p = std::max(p, std::fabs(instance.left()[i]));
     return p;
-  };
-  const float before = peak();
-  ASSERT_GT(before, 0.01f);
+  }
+  void restore_quiet_chunk() {
+    std::vector<float> values;
+    for (const auto& spec : zorbel::PARAMS) values.push_back(spec.default_value);
+    values[gain_row] = zorbel::PARAMS[gain_row].min;
+    ASSERT_EQ(instance.restore_chunk(weftline_shell::encode(zorbel::PARAMS, values, {}, 1.0f),
+                                     lv2_test::chunk_type(features)),
+              LV2_STATE_SUCCESS);
+  }
+  float& gain_port() {
+    return instance.control(weftline_lv2::port_symbols(zorbel::PARAMS)[gain_row]);
+  }
 
-  // The same sound with the output gain at its minimum; the host's Gain port stays where it was.
-  std::size_t gain_row = 0;
-  while (zorbel::PARAMS[gain_row].name != "Gain") ++gain_row;
-  std::vector<float> values;
-  for (const auto& spec : zorbel::PARAMS) values.push_back(spec.default_value);
-  values[gain_row] = zorbel::PARAMS[gain_row].min;
-  ASSERT_EQ(instance.restore_chunk(weftline_shell::encode(zorbel::PARAMS, values, {}, 1.0f),
-                                   lv2_test::chunk_type(features)),
-            LV2_STATE_SUCCESS);
+  World world;
+  Features features;
+  Instance instance{world, features, 48000.0, 512};
+  std::size_t gain_row =
+      static_cast<std::size_t>(std::ranges::find(zorbel::PARAMS, std::string_view("Gain"),
+                                                 &weftline_model::ParamSpec::name) -
+                               zorbel::PARAMS.begin());
+  float before = 0.0f;
+};
+
+TEST_F(Lv2RestoredGain, IsHeardFromTheNextBlockAndUnmovedPortsStandAside) {
+  restore_quiet_chunk();
   instance.run(512);
   EXPECT_LT(peak(), 0.5f * before) << "the restored gain, not the port's, is heard";
   for (int i = 0; i < 4; ++i) instance.run(512);
   EXPECT_LT(peak(), 0.5f * before) << "the unmoved port does not take the row back";
 
-  const std::string gain = weftline_lv2::port_symbols(zorbel::PARAMS)[gain_row];
-  instance.control(gain) = 1.5f;  // the host moves the port: it applies again
+  gain_port() = 1.5f;  // the host moves the port: it applies again
   for (int i = 0; i < 4; ++i) instance.run(512);
   EXPECT_GT(peak(), 0.5f * before);
 }
 
 // Ardour restores its controls beside the property; a save that came right after a port move,
 // before the next run, holds the older value in the chunk. The port the host shows wins.
-TEST(Lv2State, APortTheHostSetsAsItRestoresIsHeard) {
-  World world;
-  Features features;
-  Instance instance(world, features, 48000.0, 512);
-  ASSERT_TRUE(instance.ok());
-  instance.run(512, {{0, 0, {0x90, 60, 110}}});
-  for (int i = 0; i < 20; ++i) instance.run(512);
-  auto peak = [&] {
-    float p = 0.0f;
-    for (uint32_t i = 0; i < 512; ++i) p = std::max(p, std::fabs(instance.left()[i]));
-    return p;
-  };
-  const float before = peak();
-  ASSERT_GT(before, 0.01f);
-
-  std::size_t gain_row = 0;
-  while (zorbel::PARAMS[gain_row].name != "Gain") ++gain_row;
-  std::vector<float> values;
-  for (const auto& spec : zorbel::PARAMS) values.push_back(spec.default_value);
-  values[gain_row] = zorbel::PARAMS[gain_row].min;
-  ASSERT_EQ(instance.restore_chunk(weftline_shell::encode(zorbel::PARAMS, values, {}, 1.0f),
-                                   lv2_test::chunk_type(features)),
-            LV2_STATE_SUCCESS);
-  const std::string gain = weftline_lv2::port_symbols(zorbel::PARAMS)[gain_row];
-  instance.control(gain) = 1.5f;
+TEST_F(Lv2RestoredGain, APortTheHostSetsAsItRestoresIsHeard) {
+  restore_quiet_chunk();
+  gain_port() = 1.5f;
   for (int i = 0; i < 4; ++i) instance.run(512);
   EXPECT_GT(peak(), 0.5f * before) << "the port's gain, not the chunk's";
 }

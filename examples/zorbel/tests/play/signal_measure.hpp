@@ -1,5 +1,5 @@
-// Measurements of a rendered note for the standalone's tests: where it starts, its level and its
-// fundamental over a stretch of frames.
+// Measurements of a rendered note for the tests that listen to the plug-in: where it starts, its
+// level and its fundamental over a stretch of frames.
 #pragma once
 
 #include <cmath>

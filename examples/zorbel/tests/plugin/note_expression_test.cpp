@@ -8,6 +8,7 @@
 
 #include "alloc_counter.hpp"
 #include "plugin_fixture.hpp"
+#include "signal_measure.hpp"
 #include "weftline_host/events.hpp"
 
 namespace {
@@ -27,19 +28,8 @@ struct Take {
   std::vector<std::pair<uint64_t, clap_event_note_t>> ends;  // block start, event
 };
 
-// Fundamental from rising zero crossings, interpolated, over [from, to).
 double fundamental_hz(const std::vector<float>& x, size_t from, size_t to) {
-  double first = -1.0, last = -1.0;
-  int crossings = 0;
-  for (size_t i = std::max<size_t>(from, 1); i < std::min(to, x.size()); ++i) {
-    if (x[i - 1] < 0.0f && x[i] >= 0.0f) {
-      const double t = static_cast<double>(i - 1) + x[i - 1] / (x[i - 1] - x[i]);
-      if (first < 0.0) first = t;
-      last = t;
-      ++crossings;
-    }
-  }
-  return crossings > 1 ? (crossings - 1) * RATE / (last - first) : 0.0;
+  return signal_measure::pitch_hz(x, RATE, from, to);
 }
 
 double rms(const std::vector<float>& x, size_t from, size_t to) {
@@ -166,7 +156,8 @@ TEST_F(NoteExpressionTest, GlobalParamModReachesEveryVoiceAndEndsAtZero) {
     EXPECT_LT(brightness(*side, at(0.1), at(0.5)), 0.5 * brightness(ref, at(0.1), at(0.5)));
     // Once the filter has settled the voices play what they would have without it.
     double worst = 0.0;
-    for (size_t i = at(0.7); i < at(1.0); ++i) worst = std::max(worst, double(std::fabs((*side)[i] - ref[i])));
+    for (size_t i = at(0.7); i < at(1.0); ++i)
+      worst = std::max(worst, double(std::fabs((*side)[i] - ref[i])));
     EXPECT_LT(worst, 1e-4);
   }
   EXPECT_EQ(plugin->param_value(low_pass), 10.0);

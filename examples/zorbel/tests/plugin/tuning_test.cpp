@@ -11,6 +11,7 @@
 
 #include "alloc_counter.hpp"
 #include "plugin_fixture.hpp"
+#include "signal_measure.hpp"
 #include "tool_fixture.hpp"
 #include "weftline/editor/tuning.hpp"
 #include "weftline_shell/state.hpp"
@@ -52,26 +53,11 @@ Bytes state_with(const std::optional<weftline::TuningFiles>& files) {
   weftline::UiPairs pairs;
   if (files) weftline::append_tuning_pairs(*files, pairs);
   return weftline_shell::encode(zorbel::PARAMS, zorbel::param_defaults(), pairs,
-                               std::numeric_limits<float>::quiet_NaN());
+                                std::numeric_limits<float>::quiet_NaN());
 }
 
 weftline::TuningFiles scale_file(std::string text) {
   return {"scale.scl", std::move(text), "", ""};
-}
-
-// Fundamental from upward zero crossings, interpolated.
-double crossing_hz(const std::vector<float>& x, std::size_t from) {
-  double first = -1.0, last = -1.0;
-  int crossings = 0;
-  for (std::size_t i = from + 1; i < x.size(); ++i) {
-    if (x[i - 1] < 0.0f && x[i] >= 0.0f) {
-      const double t = static_cast<double>(i - 1) + x[i - 1] / (x[i - 1] - x[i]);
-      if (first < 0.0) first = t;
-      last = t;
-      ++crossings;
-    }
-  }
-  return crossings > 1 ? (crossings - 1) * RATE / (last - first) : 0.0;
 }
 
 double cents(double hz, double reference_hz) { return 1200.0 * std::log2(hz / reference_hz); }
@@ -92,7 +78,7 @@ class TuningTest : public PluginTest {
     }
     p.stop_processing();
     p.deactivate();
-    return crossing_hz(left, static_cast<std::size_t>(0.1 * RATE));
+    return signal_measure::pitch_hz(left, RATE, static_cast<std::size_t>(0.1 * RATE), left.size());
   }
   double key_hz(int16_t key) { return key_hz(*plugin, key); }
   void load(const std::optional<weftline::TuningFiles>& files) {
