@@ -135,7 +135,7 @@ void Instance::run(uint32_t frames, const std::vector<Event>& events) {
     event->time.frames = e.frame;
     event->body.size = static_cast<uint32_t>(e.body.size());
     event->body.type = e.type == 0 ? midi : e.type;
-    std::memcpy(event + 1, e.body.data(), e.body.size());
+    if (!e.body.empty()) std::memcpy(event + 1, e.body.data(), e.body.size());
     size += (need + 7u) & ~7u;
   }
   seq->atom.size = size;

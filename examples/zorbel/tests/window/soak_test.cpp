@@ -277,9 +277,18 @@ TEST_F(EditorSoak, OpenAndCloseWhilePlayingLeavesNothingBehind) {
       static_cast<unsigned long long>(after.x_resources), gestures.begun, gestures.ended);
 
   constexpr long long HEAP_LIMIT = 2 << 20;
-  EXPECT_LT(static_cast<long long>(after.heap_bytes) - static_cast<long long>(before.heap_bytes),
-            HEAP_LIMIT);
-  EXPECT_LT((after.rss_kb - before.rss_kb) * 1024, HEAP_LIMIT);
+#if defined(__SANITIZE_ADDRESS__)
+  // AddressSanitizer keeps freed memory in quarantine and answers mallinfo2 with zeros: growth
+  // says nothing there. Leaks are its own to report.
+  constexpr bool MEMORY_MEASURED = false;
+#else
+  constexpr bool MEMORY_MEASURED = true;
+#endif
+  if (MEMORY_MEASURED) {
+    EXPECT_LT(static_cast<long long>(after.heap_bytes) - static_cast<long long>(before.heap_bytes),
+              HEAP_LIMIT);
+    EXPECT_LT((after.rss_kb - before.rss_kb) * 1024, HEAP_LIMIT);
+  }
   EXPECT_EQ(after.descriptors, before.descriptors);
   EXPECT_EQ(after.x_clients, before.x_clients);
   EXPECT_EQ(after.x_resources, before.x_resources);
