@@ -129,6 +129,9 @@ bool set_parent(const clap_plugin_t* plugin, const clap_window_t* window) {
     description.base_height = main.layout->height;
     description.zoom = main.zoom;
     description.scale = main.scale;
+    description.x_error = [&self](const std::string& message) {
+      self.report(CLAP_LOG_ERROR, message);
+    };
     auto opened = native::open_embedded(
         window->x11, description,
         native::editor_view(main.editor, weftline_shell::faceplate_maker(*self.product().info)));

@@ -47,6 +47,7 @@ Result<EmbeddedWindow> open_embedded(uint64_t parent, const WindowDescription& d
   options.logical_height = double(description.base_height * description.zoom);
   options.scale = description.scale;
   options.shared_memory = description.shared_memory;
+  options.x_error = description.x_error;
   std::optional<WindowCell> window;  // the built window, for the plug-in's handle
   auto shell = ShellWindow::open_child(
       options, [&](WindowContext& context) -> Result<std::unique_ptr<WindowHandler>> {

@@ -3,8 +3,10 @@
 // `dispatch`, so every handler callback runs on that thread.
 #include "weftline_host_native/shell.hpp"
 
+#include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <thread>
@@ -50,16 +52,33 @@ uint8_t button_of(uint8_t detail) {
   }
 }
 
+// The core protocol's error names, by code.
+std::string error_name(uint8_t code) {
+  static constexpr std::array<const char*, 18> NAMES = {
+      "Success", "BadRequest", "BadValue",    "BadWindow",   "BadPixmap", "BadAtom",
+      "BadCursor", "BadFont",  "BadMatch",    "BadDrawable", "BadAccess", "BadAlloc",
+      "BadColor",  "BadGC",    "BadIDChoice", "BadName",     "BadLength", "BadImplementation"};
+  if (code < NAMES.size()) return NAMES[code];
+  return "error " + std::to_string(code);  // an extension's
+}
+
+std::string hex(uint32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%x", value);
+  return text;
+}
+
 }  // namespace
 
 class ShellWindow::Impl final : public WindowContext {
  public:
-  Impl(ConnectionPtr connection, xcb_screen_t* screen, uint64_t parent, double scale, bool shm)
+  Impl(ConnectionPtr connection, xcb_screen_t* screen, const ChildWindowOptions& o)
       : c_(std::move(connection)),
         screen_(screen),
-        parent_(xcb_window_t(parent)),
-        scale_(scale),
-        shm_(shm),
+        parent_(xcb_window_t(o.parent)),
+        scale_(o.scale),
+        shm_(o.shared_memory),
+        x_error_(o.x_error),
         atoms_(Atoms::intern(c_.get())),
         keyboard_(c_.get()),
         cursors_(c_.get(), screen) {}
@@ -127,6 +146,7 @@ class ShellWindow::Impl final : public WindowContext {
   // ---- the shell's own operations ----
   bool alive() const { return c_ && window_ != XCB_NONE && !xcb_connection_has_error(c_.get()); }
   bool shared_memory() const { return shm_; }
+  int x_errors() const { return x_errors_; }
   int fd() const { return c_ ? xcb_get_file_descriptor(c_.get()) : -1; }
 
   void dispatch(bool read_socket) {
@@ -273,9 +293,22 @@ class ShellWindow::Impl final : public WindowContext {
                                   [this](const ShellEvent& e) { return deliver(e); });
         }
         break;
+      case 0:
+        report_error(reinterpret_cast<const xcb_generic_error_t&>(generic));
+        break;
       default:
         break;
     }
+  }
+
+  void report_error(const xcb_generic_error_t& e) {
+    ++x_errors_;
+    if (!x_error_ || x_errors_ > X_ERROR_REPORTS) return;
+    std::string message = "X error " + error_name(e.error_code) + " for request " +
+                          std::to_string(e.major_code) + "." + std::to_string(e.minor_code) +
+                          " on " + hex(e.resource_id) + " (editor window " + hex(window_) + ")";
+    if (x_errors_ == X_ERROR_REPORTS) message += "; further X errors are not reported";
+    x_error_(message);
   }
 
   void report_size() {
@@ -299,6 +332,8 @@ class ShellWindow::Impl final : public WindowContext {
   xcb_window_t window_ = XCB_NONE;
   double scale_;
   bool shm_;
+  ErrorReport x_error_;
+  int x_errors_ = 0;
   Atoms atoms_;
   Keyboard keyboard_;
   Cursors cursors_;
@@ -337,8 +372,7 @@ Result<std::unique_ptr<ShellWindow>> ShellWindow::open_child(const ChildWindowOp
   auto screens = xcb_setup_roots_iterator(xcb_get_setup(c.get()));
   for (int i = 0; i < screen_number && screens.rem; ++i) xcb_screen_next(&screens);
   xcb_screen_t* screen = screens.data;
-  auto impl = std::make_unique<Impl>(std::move(c), screen, options.parent, options.scale,
-                                     options.shared_memory);
+  auto impl = std::make_unique<Impl>(std::move(c), screen, options);
   if (Status made = impl->create(options); !made) return weftline_model::Error{made.error()};
   auto built = build(*impl);
   if (!built) return weftline_model::Error{built.error()};
@@ -363,5 +397,6 @@ bool ShellWindow::closed() const noexcept { return impl_->closed(); }
 int ShellWindow::fd() const noexcept { return impl_->closed() ? -1 : impl_->fd(); }
 xcb_window_t ShellWindow::window() const noexcept { return impl_->window(); }
 bool ShellWindow::shared_memory() const noexcept { return impl_->shared_memory(); }
+int ShellWindow::x_errors() const noexcept { return impl_->x_errors(); }
 
 }  // namespace weftline_host_native

@@ -72,6 +72,7 @@ std::unique_ptr<Editor> Editor::open(const weftline_shell::WeftlinePlugin& produ
   description.base_width = instance.layout()->width;
   description.base_height = instance.layout()->height;
   description.zoom = instance.zoom();
+  description.x_error = [&instance](const std::string& message) { instance.log().error(message); };
   auto opened = native::open_embedded(
       parent, description,
       native::editor_view(instance.editor(), weftline_shell::faceplate_maker(info)));

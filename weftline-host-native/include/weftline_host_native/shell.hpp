@@ -118,6 +118,12 @@ class WindowHandler {
 };
 
 using HandlerBuilder = std::function<Result<std::unique_ptr<WindowHandler>>(WindowContext&)>;
+// Told, on the window's thread, of an error the display sent back for one of the window's
+// requests: a request the server refused is otherwise invisible.
+using ErrorReport = std::function<void(const std::string& message)>;
+// Reports per window before the rest are only counted: a refused request repeated every frame
+// must not flood the host's log.
+inline constexpr int X_ERROR_REPORTS = 8;
 
 struct ChildWindowOptions {
   uint64_t parent = 0;  // the host's X11 window
@@ -126,6 +132,7 @@ struct ChildWindowOptions {
   double logical_height = 0.0;
   double scale = 1.0;         // window pixels per logical unit
   bool shared_memory = true;  // false: the presenter never tries MIT-SHM
+  ErrorReport x_error;        // none: the errors are dropped
 };
 
 class ShellWindow {
@@ -158,6 +165,8 @@ class ShellWindow {
   int fd() const noexcept;
   xcb_window_t window() const noexcept;
   bool shared_memory() const noexcept;
+  // Errors the display sent back for this window's requests, reported or not.
+  int x_errors() const noexcept;
 
   class Impl;
 

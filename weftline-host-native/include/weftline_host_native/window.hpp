@@ -22,6 +22,7 @@ struct WindowDescription {
   double scale = 1.0;           // the host's scale: window pixels per zoomed logical unit
   bool key_passthrough = true;  // keys the editor does not want go back to the host
   bool shared_memory = true;    // false: present through plain put-image only
+  ErrorReport x_error;          // where the display's errors for the window are reported
 };
 
 class EditorWindow;
