@@ -27,6 +27,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "weftline/browser.hpp"
@@ -70,8 +71,20 @@ class Reader {
   Reader(const uint8_t* data, std::size_t size) : data_(data), size_(size) {}
   bool done() const { return pos_ >= size_; }
   uint8_t u8() { return pos_ < size_ ? data_[pos_++] : 0; }
-  uint16_t u16() { return static_cast<uint16_t>(u8() | (u8() << 8)); }
-  uint32_t u32() { return u16() | (static_cast<uint32_t>(u16()) << 16); }
+  // Every read is its own statement: the order of a call's arguments or an operator's operands
+  // is the compiler's choice, and an input must decode the same under every compiler.
+  uint16_t u16() {
+    const uint8_t low = u8();
+    return static_cast<uint16_t>(low | (u8() << 8));
+  }
+  uint32_t u32() {
+    const uint16_t low = u16();
+    return low | (static_cast<uint32_t>(u16()) << 16);
+  }
+  std::pair<float, float> point(float width, float height) {
+    const float x = coord(width);
+    return {x, coord(height)};
+  }
   // A position over the frame and 60 units beyond each edge.
   float coord(float extent) {
     return -60.0f + (extent + 120.0f) * static_cast<float>(u16()) / 65535.0f;
@@ -168,8 +181,9 @@ std::vector<std::string> dropped_paths(Reader& in) {
                                              std::string(EXTENSIONS[in.u8() % EXTENSIONS.size()]));
       std::string text = preset_text(in);
       if (kind == 3) {  // a library of two presets
-        text = "# weftline preset library\nformat = 1\n\n[" + std::string(in.bytes(in.u8() % 16)) +
-               "]\n" + text + "\n[Two]\n" + preset_text(in);
+        const std::string name(in.bytes(in.u8() % 16));
+        text = "# weftline preset library\nformat = 1\n\n[" + name + "]\n" + text + "\n[Two]\n" +
+               preset_text(in);
       }
       std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
       paths.push_back(path.string());
@@ -234,6 +248,16 @@ bool same_bits(std::span<const float> a, std::span<const float> b) {
   return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size_bytes()) == 0;
 }
 
+void print_differences(std::span<const float> got, std::span<const float> want,
+                       const char* got_what, const char* want_what, std::size_t steps) {
+  for (std::size_t row = 0; row < got.size(); ++row) {
+    if (got[row] != want[row]) {
+      std::fprintf(stderr, "row %zu: %.9g %s, %.9g %s (%zu steps)\n", row, got[row], got_what,
+                   want[row], want_what, steps);
+    }
+  }
+}
+
 // The history no longer leads back to `start` (host changes, a full history): start afresh.
 void restart_history(Session& s, weftline::EditorState& state) {
   state.model().undo_stack().clear_history();
@@ -263,20 +287,17 @@ void check_history(Session& s, weftline::EditorState& state) {
     drain(s.engine);
   }
   if (!same_bits(state.model().values(), s.start)) {
-    const auto values = state.model().values();
-    for (std::size_t row = 0; row < values.size(); ++row) {
-      if (values[row] != s.start[row]) {
-        std::fprintf(stderr, "row %zu: %.9g after undo, %.9g at the start (%zu steps)\n", row,
-                     values[row], s.start[row], steps);
-      }
-    }
+    print_differences(state.model().values(), s.start, "after undo", "at the start", steps);
     fail("undo did not return to the start");
   }
   for (std::size_t i = 0; i < steps; ++i) {
     if (!state.redo()) fail("redo refused with steps left");
     drain(s.engine);
   }
-  if (!same_bits(state.model().values(), now)) fail("redo did not return to the present");
+  if (!same_bits(state.model().values(), now)) {
+    print_differences(state.model().values(), now, "after redo", "before undo", steps);
+    fail("redo did not return to the present");
+  }
   // Undoing a long history after every event would cost more than the events themselves.
   if (steps >= HISTORY_CHECKED) restart_history(s, state);
 }
@@ -318,16 +339,21 @@ void step(Session& s, weftline::EditorState& state, Reader& in) {
   if (std::getenv("EDITOR_FUZZ_TRACE")) std::fprintf(stderr, "event %u at %.0f ms\n", op, s.now);
   switch (op) {
     case 0:
-    case 1:
-      input(RawEvent::move(s.now, in.coord(w), in.coord(h), in.modifiers()));
+    case 1: {
+      const auto [x, y] = in.point(w, h);
+      input(RawEvent::move(s.now, x, y, in.modifiers()));
       break;
+    }
     case 2:
-      input(RawEvent::press(s.now, in.coord(w), in.coord(h), in.u8() % 4, in.modifiers(), in.u8()));
+    case 3: {
+      const auto [x, y] = in.point(w, h);
+      const uint8_t button = in.u8() % 4;
+      const Modifiers m = in.modifiers();
+      const uint8_t detail = in.u8();
+      input(op == 2 ? RawEvent::press(s.now, x, y, button, m, detail)
+                    : RawEvent::release(s.now, x, y, button, m, detail));
       break;
-    case 3:
-      input(
-          RawEvent::release(s.now, in.coord(w), in.coord(h), in.u8() % 4, in.modifiers(), in.u8()));
-      break;
+    }
     case 4: {  // a control's centre: pressed, moved, released, as a click or a drag
       const auto& c = zorbel::CONTROLS[in.u16() % zorbel::CONTROLS.size()];
       const float x = c.rect.x + c.rect.w / 2;
@@ -340,11 +366,13 @@ void step(Session& s, weftline::EditorState& state, Reader& in) {
       if (in.u8() % 4 != 0) input(RawEvent::release(s.now + 2, x, y - dy, button, m));
       break;
     }
-    case 5:
-      input(RawEvent::wheel(
-          s.now, in.coord(w), in.coord(h), static_cast<float>(static_cast<int8_t>(in.u8())) / 8.0f,
-          static_cast<float>(static_cast<int8_t>(in.u8())) / 8.0f, in.modifiers()));
+    case 5: {
+      const auto [x, y] = in.point(w, h);
+      const float dx = static_cast<float>(static_cast<int8_t>(in.u8())) / 8.0f;
+      const float dy = static_cast<float>(static_cast<int8_t>(in.u8())) / 8.0f;
+      input(RawEvent::wheel(s.now, x, y, dx, dy, in.modifiers()));
       break;
+    }
     case 6: {
       const Modifiers m = in.modifiers();
       const bool pressed = in.u8() % 4 != 0;
@@ -364,13 +392,16 @@ void step(Session& s, weftline::EditorState& state, Reader& in) {
       input(RawEvent::key_named(s.now, name, pressed, m));
       break;
     }
-    case 7:
-      input(RawEvent::drop_files(s.now, in.coord(w), in.coord(h), dropped_paths(in)));
+    case 7: {
+      const auto [x, y] = in.point(w, h);
+      input(RawEvent::drop_files(s.now, x, y, dropped_paths(in)));
       break;
+    }
     case 8: {
       std::vector<uint32_t> items;
       for (int n = in.u8() % 4; n > 0; --n) items.push_back(in.u32());
-      input(RawEvent::drop_data(s.now, in.coord(w), in.coord(h), std::move(items)));
+      const auto [x, y] = in.point(w, h);
+      input(RawEvent::drop_data(s.now, x, y, std::move(items)));
       break;
     }
     case 9:

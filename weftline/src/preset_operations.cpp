@@ -77,7 +77,14 @@ void PresetOperations::load(const Preset& preset) {
   session_.refresh_all = true;
   session_.loading = true;
   {
-    weftline_model::Edit e = params_.model().edit(weftline_model::EditSource::User);
+    weftline_model::Model& model = params_.model();
+    // A drag under way (a key stepping presets while the button is held) keeps going from the
+    // loaded value: the load's step ends its gesture, a new one takes the rest of the drag.
+    std::vector<uint32_t> dragged;
+    for (uint32_t row = 0; row < values.size(); ++row) {
+      if (model.gesture(row).open()) dragged.push_back(row);
+    }
+    weftline_model::Edit e = model.edit(weftline_model::EditSource::User);
     e.group([&](weftline_model::Edit& g) {
       for (uint32_t row = 0; row < values.size(); ++row) {
         g.begin(row);
@@ -85,6 +92,7 @@ void PresetOperations::load(const Preset& preset) {
         g.end(row);
       }
     });
+    for (const uint32_t row : dragged) e.begin(row);
   }
   flush();
   session_.loading = false;

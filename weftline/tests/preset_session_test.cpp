@@ -51,6 +51,29 @@ TEST_F(PresetTest, LoadResetsEverythingThenAppliesThePresetAsOneUndoStep) {
   EXPECT_EQ(values(), (std::vector<float>{0.9f, 0.0f, 2.0f, 1.0f}));
 }
 
+TEST_F(PresetTest, ADragUnderWayGoesOnFromTheLoadedValueAsAStepOfItsOwn) {
+  state.edit([](weftline_model::Edit& e) {
+    e.begin(0);
+    e.set(0, 0.8f);
+  });
+  Preset preset;
+  preset.values = {{1, 0.3f}};
+  state.load_preset(preset);
+  ASSERT_TRUE(state.model().gesture(0).open()) << "the drag still holds its parameter";
+  state.edit([](weftline_model::Edit& e) {
+    e.set(0, 0.6f);
+    e.end(0);
+  });
+
+  ASSERT_TRUE(state.undo());
+  EXPECT_EQ(values()[0], 0.3f) << "the rest of the drag";
+  ASSERT_TRUE(state.undo());
+  EXPECT_EQ(values()[0], 0.5f) << "the load, with the drag's first part";
+  ASSERT_TRUE(state.redo());
+  ASSERT_TRUE(state.redo());
+  EXPECT_EQ(values()[0], 0.6f);
+}
+
 TEST_F(PresetTest, ModifiedMarkFollowsEditsLoadsAndSaves) {
   state.init_preset();
   EXPECT_FALSE(state.session().modified);
