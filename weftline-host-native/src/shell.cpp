@@ -55,9 +55,9 @@ uint8_t button_of(uint8_t detail) {
 // The core protocol's error names, by code.
 std::string error_name(uint8_t code) {
   static constexpr std::array<const char*, 18> NAMES = {
-      "Success", "BadRequest", "BadValue",    "BadWindow",   "BadPixmap", "BadAtom",
-      "BadCursor", "BadFont",  "BadMatch",    "BadDrawable", "BadAccess", "BadAlloc",
-      "BadColor",  "BadGC",    "BadIDChoice", "BadName",     "BadLength", "BadImplementation"};
+      "Success",   "BadRequest", "BadValue",    "BadWindow",   "BadPixmap", "BadAtom",
+      "BadCursor", "BadFont",    "BadMatch",    "BadDrawable", "BadAccess", "BadAlloc",
+      "BadColor",  "BadGC",      "BadIDChoice", "BadName",     "BadLength", "BadImplementation"};
   if (code < NAMES.size()) return NAMES[code];
   return "error " + std::to_string(code);  // an extension's
 }

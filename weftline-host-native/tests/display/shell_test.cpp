@@ -59,10 +59,14 @@ struct ShellErrors : ::testing::Test {
     options.logical_width = 100;
     options.logical_height = 50;
     options.x_error = std::move(report);
-    auto shell = ShellWindow::open_child(options, [](WindowContext& context) {
-      return weftline_host_native::Result<std::unique_ptr<WindowHandler>>(
-          std::make_unique<RefusedRequests>(context));
-    });
+    auto shell = ShellWindow::open_child(
+        options,
+        [](WindowContext& context) -> weftline_host_native::Result<std::unique_ptr<WindowHandler>> {
+          if (Status started = context.start_timer(1000); !started) {
+            return weftline_model::Error{started.error()};
+          }
+          return std::unique_ptr<WindowHandler>(std::make_unique<RefusedRequests>(context));
+        });
     EXPECT_TRUE(shell) << shell.error();
     if (!shell) return nullptr;
     for (int i = 0; i < refused; ++i) {
