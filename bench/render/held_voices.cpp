@@ -7,13 +7,13 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 
+#include "take.hpp"
 #include "weftline_host/plugin.hpp"
 
 namespace {
@@ -24,9 +24,9 @@ using weftline_host::Host;
 using weftline_host::Library;
 using weftline_host::Plugin;
 
-constexpr double RATE = 48000.0;
-constexpr uint32_t BLOCK = 512;
-constexpr double TAKE_S = 4.0;  // one take: keys down at its start, held to its end
+using render_bench::BLOCK;
+using render_bench::RATE;
+using render_bench::TAKE_BLOCKS;
 constexpr double VELOCITY = 90.0 / 127.0;
 
 std::string plugin_path = POLYZORBEL_CLAP;
@@ -68,15 +68,14 @@ struct Rig {
   // With `bent`, each key's tuning expression swings by half a semitone, a new value each block.
   void take(int keys, bool bent) {
     EventList events;
-    const auto blocks = static_cast<uint64_t>(TAKE_S * RATE / BLOCK);
     for (int k = 0; k < keys; ++k) {
       events.note_on(0, static_cast<int16_t>(40 + 2 * k), VELOCITY, 0, 0, k);
-      for (uint64_t b = 0; bent && b < blocks; ++b) {
+      for (uint64_t b = 0; bent && b < TAKE_BLOCKS; ++b) {
         const double st = 0.5 * std::sin(2.0 * 3.141592653589793 * static_cast<double>(b) / 50.0);
         events.expression(b * BLOCK, CLAP_NOTE_EXPRESSION_TUNING, st, k);
       }
     }
-    for (uint64_t b = 0; b < blocks; ++b) {
+    for (uint64_t b = 0; b < TAKE_BLOCKS; ++b) {
       plugin->process(BLOCK, events.block(b * BLOCK, BLOCK), &out);
       benchmark::DoNotOptimize(out.data[0][0]);
     }
@@ -95,13 +94,7 @@ void BM_HeldVoices(benchmark::State& state) {
     rig.plugin->reset();
     state.ResumeTiming();
   }
-  // Seconds of audio per second of computing.
-  const double take_s =
-      static_cast<double>(static_cast<uint64_t>(TAKE_S * RATE / BLOCK) * BLOCK) / RATE;
-  state.counters["x_realtime"] =
-      benchmark::Counter(take_s, benchmark::Counter::kIsIterationInvariantRate);
-  const char* simd = std::getenv("ZORBEL_SIMD");
-  state.SetLabel(std::string("simd=") + (simd && *simd ? simd : "widest"));
+  render_bench::report_take(state);
 }
 BENCHMARK(BM_HeldVoices)
     ->ArgNames({"voices", "fx", "tuning"})

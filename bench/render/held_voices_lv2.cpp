@@ -16,14 +16,15 @@
 #include <string>
 #include <vector>
 
+#include "take.hpp"
 #include "weftline_lv2/ports.hpp"
 #include "zorbel/params.hpp"
 
 namespace {
 
-constexpr double RATE = 48000.0;
-constexpr uint32_t BLOCK = 512;
-constexpr double TAKE_S = 4.0;  // one take: keys down at its start, held to its end
+using render_bench::BLOCK;
+using render_bench::RATE;
+using render_bench::TAKE_BLOCKS;
 constexpr uint8_t VELOCITY = 90;
 
 [[noreturn]] void fail(const std::string& message) {
@@ -103,8 +104,7 @@ struct Rig {
 
   // One take of `keys` held keys; the instance is reset afterwards so every take starts alike.
   void take(int keys) {
-    const auto blocks = static_cast<uint64_t>(TAKE_S * RATE / BLOCK);
-    for (uint64_t b = 0; b < blocks; ++b) {
+    for (uint64_t b = 0; b < TAKE_BLOCKS; ++b) {
       write_notes(b == 0 ? keys : 0);
       descriptor->run(instance, BLOCK);
       benchmark::DoNotOptimize(out[0][0]);
@@ -123,12 +123,7 @@ void BM_HeldVoicesLv2(benchmark::State& state) {
     rig.descriptor->activate(rig.instance);
     state.ResumeTiming();
   }
-  const double take_s =
-      static_cast<double>(static_cast<uint64_t>(TAKE_S * RATE / BLOCK) * BLOCK) / RATE;
-  state.counters["x_realtime"] =
-      benchmark::Counter(take_s, benchmark::Counter::kIsIterationInvariantRate);
-  const char* simd = std::getenv("ZORBEL_SIMD");
-  state.SetLabel(std::string("simd=") + (simd && *simd ? simd : "widest"));
+  render_bench::report_take(state);
 }
 BENCHMARK(BM_HeldVoicesLv2)
     ->ArgNames({"voices", "fx"})
