@@ -107,12 +107,7 @@ TEST_F(ProcessorTest, OutOfOrderEventsNeverRenderAFrameTwice) {
                            }};
   AudioOut out(2, 128);
   OutputEvents sink;
-  clap_process_t p{};
-  p.frames_count = 128;
-  p.audio_outputs = &out.buffer;
-  p.audio_outputs_count = 1;
-  p.in_events = &list;
-  p.out_events = sink.clap();
+  clap_process_t p = weftline_host::bare_process(128, out, &list, sink.clap());
   EXPECT_EQ(plugin()->process(plugin(), &p), CLAP_PROCESS_CONTINUE);
   EXPECT_EQ(process_lengths(), (std::vector<std::size_t>{64, 64}));
   EXPECT_EQ(recorder().of(Call::Note).size(), 2u);
@@ -256,12 +251,7 @@ TEST_F(ProcessorTest, ProcessFlushAndResetDoNotAllocate) {
   const clap_input_events_t* list = events.block(0, 512, true);
   OutputEvents captured;
   captured.events.reserve(4096);
-  clap_process_t p{};
-  p.frames_count = 512;
-  p.audio_outputs = &out.buffer;
-  p.audio_outputs_count = 1;
-  p.in_events = list;
-  p.out_events = captured.clap();
+  clap_process_t p = weftline_host::bare_process(512, out, list, captured.clap());
   const auto* params = instance.params();
   {
     alloc_counter::Watch watch;
@@ -353,13 +343,8 @@ TEST(ProcessorLifecycle, HostAutomationReachesGetValue) {
   EventList events;
   events.param(5, 1, 0.7);
   AudioOut out(2, 64);
-  clap_process_t p{};
-  p.frames_count = 64;
-  p.audio_outputs = &out.buffer;
-  p.audio_outputs_count = 1;
-  p.in_events = events.all();
   OutputEvents sink;
-  p.out_events = sink.clap();
+  clap_process_t p = weftline_host::bare_process(64, out, events.all(), sink.clap());
   ASSERT_EQ(plugin->process(plugin, &p), CLAP_PROCESS_CONTINUE);
   double value = 0.0;
   ASSERT_TRUE(instance.params()->get_value(plugin, 1, &value));

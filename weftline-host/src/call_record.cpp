@@ -244,14 +244,9 @@ void replay(Plugin& plugin, const std::vector<RecordedCall>& calls,
         for (auto& channel : out.data) std::fill(channel.begin(), channel.end(), 0.0f);
         out.buffer.latency = 0;
         EventSpan in(call.events);
-        clap_process_t p{};
+        clap_process_t p = bare_process(call.frames, out, &in.list, captured.clap());
         p.steady_time = call.steady_time;
-        p.frames_count = call.frames;
         p.transport = call.transport ? &*call.transport : nullptr;
-        p.audio_outputs = &out.buffer;
-        p.audio_outputs_count = 1;
-        p.in_events = &in.list;
-        p.out_events = captured.clap();
         plugin.clap()->process(plugin.clap(), &p);
         captured.events.clear();
         after_process(call, out);

@@ -68,6 +68,17 @@ void AudioOut::resize(uint32_t frames) {
   }
 }
 
+clap_process_t bare_process(uint32_t frames, AudioOut& out, const clap_input_events_t* in,
+                            const clap_output_events_t* out_events) {
+  clap_process_t p{};
+  p.frames_count = frames;
+  p.audio_outputs = &out.buffer;
+  p.audio_outputs_count = 1;
+  p.in_events = in;
+  p.out_events = out_events;
+  return p;
+}
+
 weftline_model::Result<std::unique_ptr<Plugin>> Plugin::create(const Library& library, Host& host,
                                                               const char* id) {
   const clap_plugin_factory_t* factory = library.factory();

@@ -50,6 +50,11 @@ struct AudioOut {
   void resize(uint32_t frames);
 };
 
+// The frame of one bare process call into `out`'s one port, with no transport: for a caller that
+// calls the plug-in's `process` itself, as an allocation count around the call alone needs.
+clap_process_t bare_process(uint32_t frames, AudioOut& out, const clap_input_events_t* in,
+                            const clap_output_events_t* out_events);
+
 struct Transport {
   double tempo = 120.0;
   uint32_t flags = CLAP_TRANSPORT_HAS_TEMPO;

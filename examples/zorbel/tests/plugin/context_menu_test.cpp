@@ -15,7 +15,6 @@ using Item = weftline_host::Plugin::MenuItem;
 
 class ContextMenuTest : public PluginTest {
  protected:
-  clap_id id(const char* name) const { return *plugin->param_id_by_name(name); }
   std::vector<std::pair<std::string, bool>> items(const clap_context_menu_target_t& target) {
     std::vector<std::pair<std::string, bool>> out;
     const auto menu = plugin->menu_items(target).value_or(std::vector<Item>{});

@@ -124,12 +124,7 @@ TEST_F(PluginTest, AudioThreadDoesNotAllocate) {
   OutputEvents captured;
   captured.events.reserve(10000);
   const auto* params = plugin->extension<clap_plugin_params_t>(CLAP_EXT_PARAMS);
-  clap_process_t p{};
-  p.frames_count = 512;
-  p.audio_outputs = &out.buffer;
-  p.audio_outputs_count = 1;
-  p.in_events = list;
-  p.out_events = captured.clap();
+  clap_process_t p = weftline_host::bare_process(512, out, list, captured.clap());
   {
     alloc_counter::Watch watch;
     for (int block = 0; block < 20; ++block) plugin->clap()->process(plugin->clap(), &p);

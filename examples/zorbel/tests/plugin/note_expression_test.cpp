@@ -47,16 +47,9 @@ double brightness(const std::vector<float>& x, size_t from, size_t to) {
 
 size_t at(double seconds) { return static_cast<size_t>(seconds * RATE); }
 
-class NoteExpressionTest : public PluginTest {
+class NoteExpressionTest : public ActivePluginTest {
  protected:
-  void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(PluginTest::SetUp());
-    ASSERT_TRUE(plugin->activate(RATE, 1, BLOCK));
-    ASSERT_TRUE(plugin->start_processing());
-  }
-  void TearDown() override { plugin->deactivate(); }
-
-  clap_id id(const char* name) const { return *plugin->param_id_by_name(name); }
+  NoteExpressionTest() : ActivePluginTest(RATE, BLOCK) {}
 
   Take play(EventList& events, double seconds) {
     Take take;
@@ -252,12 +245,7 @@ TEST_F(NoteExpressionTest, PerNoteControlNeverAllocates) {
   AudioOut out(2, 512);
   OutputEvents captured;
   captured.events.reserve(10000);
-  clap_process_t p{};
-  p.frames_count = 512;
-  p.audio_outputs = &out.buffer;
-  p.audio_outputs_count = 1;
-  p.in_events = list;
-  p.out_events = captured.clap();
+  clap_process_t p = weftline_host::bare_process(512, out, list, captured.clap());
   alloc_counter::Watch watch;
   for (int block = 0; block < 40; ++block) plugin->clap()->process(plugin->clap(), &p);
   plugin->clap()->reset(plugin->clap());

@@ -24,7 +24,25 @@ class PluginTest : public ::testing::Test {
     return created ? std::move(*created) : nullptr;
   }
 
+  clap_id id(const char* name) const { return *plugin->param_id_by_name(name); }
+
   std::unique_ptr<weftline_host::Library> library;  // destroyed last
   weftline_host::Host host;
   std::unique_ptr<weftline_host::Plugin> plugin;
+};
+
+// The instance activated for blocks of up to `max_frames` and processing; deactivated afterwards.
+class ActivePluginTest : public PluginTest {
+ protected:
+  ActivePluginTest(double rate, uint32_t max_frames) : rate_(rate), max_frames_(max_frames) {}
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(PluginTest::SetUp());
+    ASSERT_TRUE(plugin->activate(rate_, 1, max_frames_));
+    ASSERT_TRUE(plugin->start_processing());
+  }
+  void TearDown() override { plugin->deactivate(); }
+
+ private:
+  double rate_;
+  uint32_t max_frames_;
 };

@@ -20,16 +20,9 @@ using weftline_host::EventList;
 constexpr double RATE = 48000.0;
 constexpr uint32_t BLOCK = 256;
 
-class SleepTailTest : public PluginTest {
+class SleepTailTest : public ActivePluginTest {
  protected:
-  void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(PluginTest::SetUp());
-    ASSERT_TRUE(plugin->activate(RATE, 1, BLOCK));
-    ASSERT_TRUE(plugin->start_processing());
-  }
-  void TearDown() override { plugin->deactivate(); }
-
-  clap_id id(const char* name) const { return *plugin->param_id_by_name(name); }
+  SleepTailTest() : ActivePluginTest(RATE, BLOCK) {}
   // A value by its shown text, at time 0 of `events`.
   void set(EventList& events, const char* name, const char* text) const {
     const auto value = plugin->text_to_value(id(name), text);

@@ -94,14 +94,10 @@ Played play(const clap_plugin_t* plugin, const std::atomic<bool>& stop) {
     if (blocks % 8 == 6) events.note_off(5, key, 0.0).note_off(5, key + 4).note_off(5, key + 7);
     events.param(BLOCK / 2, cutoff, static_cast<double>(blocks % 100) / 100.0);
     if (blocks % 16 == 0) events.param(0, gain, blocks % 32 == 0 ? 0.5 : 0.8);
-    clap_process_t p{};
-    p.frames_count = BLOCK;
-    p.steady_time = static_cast<int64_t>(blocks * BLOCK);
-    p.audio_outputs = &out.buffer;
-    p.audio_outputs_count = 1;
-    p.in_events = events.block(0, BLOCK, true);
     sink.events.clear();
-    p.out_events = sink.clap();
+    clap_process_t p =
+        weftline_host::bare_process(BLOCK, out, events.block(0, BLOCK, true), sink.clap());
+    p.steady_time = static_cast<int64_t>(blocks * BLOCK);
     plugin->process(plugin, &p);
     for (const auto& e : sink.events) {
       if (e.header().type == CLAP_EVENT_PARAM_GESTURE_BEGIN) ++played.begun;
